@@ -1,0 +1,18 @@
+# scrapdrive_module(NAME SOURCES ... DEPS ...)
+# One library target per engine or game module. The repository root is the include root,
+# so headers are included as "platform/core/object.h".
+function(scrapdrive_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+endfunction()
+
+# scrapdrive_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+function(scrapdrive_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SCRAPDRIVE_CONTENT=${PROJECT_SOURCE_DIR}/content;SCRAPDRIVE_GENERATED=${SCRAPDRIVE_GENERATED_DIR};SCRAPDRIVE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
