@@ -20,7 +20,7 @@ struct Time {
   static inline double realNow = 0.0;
   /// The most game time one frame may advance.
   static inline float maxFrameDelta = 1.0f / 3.0f;
-  /// Frames run since start.
+  /// The number of the current frame, counted from 1 (outside a frame: the last one run).
   static inline long long frameCount = 0;
   /// True while OnPhysicsStep and the physics step run.
   static inline bool inFixedStep = false;

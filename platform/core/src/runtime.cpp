@@ -365,6 +365,7 @@ void Runtime::RequestLoad(int buildIndex) {
 void Runtime::Frame(float realDelta) {
   Impl& m = *impl_;
   m.inFrame = true;
+  ++Time::frameCount;  // waits recorded during this frame compare against it
   Time::unscaledDelta = realDelta;
   Time::realNow += realDelta;
   float gameDelta = std::min(realDelta * Time::scale, Time::maxFrameDelta);
@@ -413,7 +414,6 @@ void Runtime::Frame(float realDelta) {
   // (8) end of frame
   m.RunDeferredDestruction();
   for (Subsystem* s : m.subsystems) s->OnFrameEnd();
-  ++Time::frameCount;
   m.inFrame = false;
   if (m.hasPendingLoad) {
     m.hasPendingLoad = false;
