@@ -187,10 +187,11 @@ struct Runtime::Impl {
   }
 
   // ---- routines ----
+  // Slots stay sorted by id: ids only grow, new slots go at the end, erasing keeps the order.
   RoutineSlot* FindSlot(std::uint64_t id) {
-    for (auto& s : routines)
-      if (s.id == id && !s.dead) return &s;
-    return nullptr;
+    auto it = std::lower_bound(routines.begin(), routines.end(), id,
+                               [](const RoutineSlot& s, std::uint64_t v) { return s.id < v; });
+    return it != routines.end() && it->id == id && !it->dead ? &*it : nullptr;
   }
 
   std::uint64_t Adopt(Routine::Handle h, Behaviour& owner) {
