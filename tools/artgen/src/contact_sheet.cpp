@@ -80,7 +80,7 @@ Image contactSheet(const Atlas& atlas) {
         d[0] = d[1] = d[2] = v;
       }
     const Image& pic = atlas.pictures[k];
-    float scale = std::min({1.0f, static_cast<float>(kPicW) / pic.w, static_cast<float>(kPicH) / pic.h});
+    float scale = std::min({3.0f, static_cast<float>(kPicW) / pic.w, static_cast<float>(kPicH) / pic.h});
     int w = std::max(1, static_cast<int>(pic.w * scale)), h = std::max(1, static_cast<int>(pic.h * scale));
     drawScaled(out, pic, cx + 6 + (kPicW - w) / 2, cy + 4 + (kPicH - h) / 2, w, h);
     drawLabel(out, font, atlas.sprites[k].id, cx + kCellW / 2, cy + kPicH + 8);

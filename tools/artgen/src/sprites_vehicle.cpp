@@ -1,5 +1,7 @@
 // Car bodies: side views facing right (+x), wheels drawn separately. Each body has wheel arches
 // whose centres sit at the wheel positions listed in README.md.
+#include <algorithm>
+
 #include "tools/artgen/src/draw_util.h"
 
 namespace artgen {
@@ -27,14 +29,21 @@ void lamp(Canvas& c, Vec2 p, float rx, float ry, uint32_t hex) {
          0.7f);
 }
 
-// The lower edge of a body between x0 and x1 at height y, with arches cut around the wheels.
-void bottomWithArches(Path& p, float xFront, float xRear, float y, Vec2 wFront, Vec2 wRear, float r) {
+// The lower edge of a body from xFront back to xRear at height y, with an arch of radius r cut
+// around each wheel (front first). A wheel centre may sit below y; the arch then spans less than a
+// half circle.
+void archedBottom(Path& p, float xFront, float xRear, float y, std::initializer_list<Vec2> wheels, float r) {
   p.lineTo({xFront, y});
-  p.lineTo({wFront.x + r, y});
-  p.arcTo(wFront, r, r, 0, -kPi);
-  p.lineTo({wRear.x + r, y});
-  p.arcTo(wRear, r, r, 0, -kPi);
+  for (Vec2 w : wheels) {
+    float a = std::asin(std::clamp((w.y - y) / r, -1.0f, 1.0f));
+    p.lineTo({w.x + r * std::cos(a), y});
+    p.arcTo(w, r, r, -a, -kPi + a);
+  }
   p.lineTo({xRear, y});
+}
+
+void bottomWithArches(Path& p, float xFront, float xRear, float y, Vec2 wFront, Vec2 wRear, float r) {
+  archedBottom(p, xFront, xRear, y, {wFront, wRear}, r);
 }
 
 void archShadow(Canvas& c, const Mask& body, Vec2 w, float r) {
@@ -92,9 +101,9 @@ void buggy(Canvas& c) {
   // Seat.
   shape(c, roundRect(176, 52, 26, 50, 10), style(pal::kBrownDark, 3));
   Path tub;
-  tub.moveTo({10, 128}).lineTo({16, 96}).lineTo({124, 92}).lineTo({152, 84}).lineTo({286, 84});
-  tub.lineTo({310, 96}).lineTo({392, 100}).quadTo({404, 104}, {404, 118}).lineTo({400, 140});
-  bottomWithArches(tub, 400, 10, 150, wf, wr, 62);
+  tub.moveTo({10, 128}).lineTo({16, 86}).lineTo({124, 82}).lineTo({152, 74}).lineTo({286, 74});
+  tub.lineTo({310, 86}).lineTo({392, 92}).quadTo({404, 96}, {404, 112}).lineTo({400, 136});
+  bottomWithArches(tub, 400, 10, 138, wf, wr, 62);
   tub.close();
   Style s = style(pal::kOlive, 3.5f);
   s.shadowSize = 7;
@@ -124,12 +133,15 @@ void truck(Canvas& c) {
   const Vec2 wr{104, 186}, wf{420, 186};
   // Cargo box behind the cab.
   Path box;
-  box.moveTo({8, 176}).lineTo({8, 54}).quadTo({8, 46}, {16, 46}).lineTo({310, 46}).lineTo({312, 176});
+  box.moveTo({8, 54}).quadTo({8, 46}, {16, 46}).lineTo({310, 46}).lineTo({312, 176});
+  archedBottom(box, 312, 8, 176, {wr}, 68);
   box.close();
   Style bs = style(pal::kSteel, 3.5f);
   bs.shadowSize = 8;
   Mask bm = shape(c, box, bs);
-  for (int i = 1; i < 8; ++i) seam(c, line({{8.0f + i * 38, 50}, {8.0f + i * 38, 172}}), 2.0f, 0.4f);
+  for (int i = 1; i < 8; ++i)
+    c.fill(maskIntersect(c.mask(strokePath(line({{8.0f + i * 38, 50}, {8.0f + i * 38, 172}}), 2)), bm),
+           solid(rgb(pal::kInk)), 0.4f);
   for (int i = 0; i < 8; ++i)
     fillClipped(c, rectPath(10.0f + i * 38, 52, 6, 120), bm, solid(rgb(0xffffff)), 0.12f);
   Rng rng(13);
@@ -151,11 +163,10 @@ void truck(Canvas& c) {
   Mask cm = shape(c, cab, cs);
   spots(c, cm, rng, {300, 20, 508, 186}, 10, 3, 9, rgb(pal::kRust), 0.5f);
   archShadow(c, cm, wf, 68);
-  Path chassis;
-  chassis.moveTo({6, 170}).lineTo({304, 170}).lineTo({304, 186});
-  chassis.lineTo({wr.x + 68, 186}).arcTo(wr, 68, 68, 0, -kPi).lineTo({6, 186});
-  chassis.close();
-  shape(c, chassis, style(pal::kSteelDark, 3.5f));
+  // Chassis rails either side of the rear arch.
+  shape(c, rectPath(6, 172, wr.x - 68 - 8, 14), style(pal::kSteelDark, 3.5f));
+  shape(c, rectPath(wr.x + 70, 172, 304 - (wr.x + 70), 14), style(pal::kSteelDark, 3.5f));
+  archShadow(c, bm, wr, 68);
   seam(c, line({{350, 60}, {348, 150}, {330, 176}}));
   glass(c, poly({{334, 32}, {406, 32}, {418, 84}, {326, 84}}));
   shape(c, roundRect(342, 100, 24, 6, 3), style(pal::kSteelLight, 2));
