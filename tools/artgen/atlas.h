@@ -14,11 +14,11 @@ enum class Group { World, Backdrop, Ui };
 
 struct SpriteDef {
   std::string id;
-  int w = 0, h = 0;            // picture size in pixels
-  float ppu = 128;             // pixels per world unit (metre); 100 for UI (reference-canvas pixels)
-  Vec2 pivot{0.5f, 0.5f};      // 0..1 from the bottom-left corner
+  int w = 0, h = 0;        // picture size in pixels
+  float ppu = 128;         // pixels per world unit (metre); 100 for UI (reference-canvas pixels)
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left corner
   Group group = Group::World;
-  bool tileX = false;          // tiles horizontally: padding wraps around instead of repeating the edge
+  bool tileX = false;  // tiles horizontally: padding wraps around instead of repeating the edge
   std::function<void(Canvas&)> draw;
 };
 
@@ -34,8 +34,8 @@ struct PlacedSprite {
 };
 
 struct AtlasSettings {
-  int padding = 2;      // extruded border around each sprite
-  int maxSize = 2048;   // largest sheet side
+  int padding = 2;     // extruded border around each sprite
+  int maxSize = 2048;  // largest sheet side
 };
 
 struct Atlas {

@@ -14,11 +14,11 @@ namespace artgen {
 struct Style {
   Color fill = rgb(pal::kSteel);
   Color outline = rgb(pal::kInk);
-  float outlineWidth = 3.0f;  // pixels outside the shape's edge; 0 for none
-  float gradient = 0.22f;     // how much lighter the top and darker the bottom are
-  float highlight = 0.35f;    // opacity of the top highlight band
-  float highlightSize = 3.0f; // its thickness in pixels
-  float shadow = 0.25f;       // opacity of the bottom shadow band
+  float outlineWidth = 3.0f;   // pixels outside the shape's edge; 0 for none
+  float gradient = 0.22f;      // how much lighter the top and darker the bottom are
+  float highlight = 0.35f;     // opacity of the top highlight band
+  float highlightSize = 3.0f;  // its thickness in pixels
+  float shadow = 0.25f;        // opacity of the bottom shadow band
   float shadowSize = 4.0f;
   FillRule rule = FillRule::NonZero;
 };

@@ -38,13 +38,14 @@ class GeneratedArt : public ::testing::Test {
 Atlas* GeneratedArt::atlas_ = nullptr;
 
 std::vector<std::string> requiredIds() {
-  std::vector<std::string> ids = {"car_gun", "saw", "trooper_gun", "crate", "plank", "barrel", "ground", "ground_edge",
-                                  "sky"};
+  std::vector<std::string> ids = {"car_gun", "saw",    "trooper_gun", "crate", "plank",
+                                  "barrel",  "ground", "ground_edge", "sky"};
   auto series = [&](const std::string& base, int from, int to) {
     for (int i = from; i <= to; ++i) ids.push_back(base + std::to_string(i));
   };
   series("car_body_", 1, 3);
-  for (const char* part : {"wheel_", "engine_", "transmission_", "fuel_tank_", "suspension_"}) series(part, 0, 5);
+  for (const char* part : {"wheel_", "engine_", "transmission_", "fuel_tank_", "suspension_"})
+    series(part, 0, 5);
   series("armor_plate_", 0, 2);
   series("crate_piece_", 0, 3);
   series("stone_", 0, 2);
@@ -54,11 +55,13 @@ std::vector<std::string> requiredIds() {
   for (const char* who : {"zombie_", "trooper_"})
     for (const char* limb : {"head", "torso", "hip", "upper_arm", "lower_arm", "upper_leg", "lower_leg"})
       ids.push_back(std::string(who) + limb);
-  for (const char* p : {"dot", "spark", "dirt", "smoke", "flame", "blood"}) ids.push_back(std::string("particle_") + p);
-  for (const char* u : {"button", "button_round", "panel", "coin", "lock", "sound", "sound_cross", "blood_dark",
-                        "blood_red", "pause", "gas", "brake", "fuel_gauge", "fuel_needle", "health_bar", "health_fill",
-                        "stage_icon", "max", "arrow_left", "arrow_right", "play", "tilt_left", "tilt_right", "garage",
-                        "restart", "video", "close", "white"})
+  for (const char* p : {"dot", "spark", "dirt", "smoke", "flame", "blood"})
+    ids.push_back(std::string("particle_") + p);
+  for (const char* u :
+       {"button",     "button_round", "panel",      "coin",    "lock",       "sound",       "sound_cross",
+        "blood_dark", "blood_red",    "pause",      "gas",     "brake",      "fuel_gauge",  "fuel_needle",
+        "health_bar", "health_fill",  "stage_icon", "max",     "arrow_left", "arrow_right", "play",
+        "tilt_left",  "tilt_right",   "garage",     "restart", "video",      "close",       "white"})
     ids.push_back(std::string("ui_") + u);
   for (char c = 'A'; c <= 'Z'; ++c) ids.push_back(std::string("letter_") + c);
   return ids;
@@ -89,7 +92,8 @@ TEST_F(GeneratedArt, IndexListsEveryRequiredSpriteWithSaneFields) {
   ASSERT_TRUE(text);
   nlohmann::json j = nlohmann::json::parse(text->begin(), text->end());
   ASSERT_EQ(j["sheets"].size(), atlas_->sheets.size());
-  for (size_t i = 0; i < j["sheets"].size(); ++i) EXPECT_EQ(j["sheets"][i], "sheet_" + std::to_string(i) + ".png");
+  for (size_t i = 0; i < j["sheets"].size(); ++i)
+    EXPECT_EQ(j["sheets"][i], "sheet_" + std::to_string(i) + ".png");
   for (const auto& id : requiredIds()) {
     ASSERT_TRUE(j["sprites"].contains(id)) << id;
     const auto& s = j["sprites"][id];
@@ -112,8 +116,9 @@ TEST_F(GeneratedArt, WorldSpritesHaveRealWorldSizes) {
     const char* id;
     float minM, maxM;  // the longer side in metres
   };
-  const Case cases[] = {{"car_body_1", 3, 4.2f}, {"car_body_2", 3, 4.2f}, {"car_body_3", 3, 4.2f},
-                        {"wheel_0", 0.8f, 1.0f},  {"wheel_5", 0.8f, 1.0f},  {"zombie_head", 0.25f, 0.45f},
+  const Case cases[] = {{"car_body_1", 3, 4.2f},         {"car_body_2", 3, 4.2f},
+                        {"car_body_3", 3, 4.2f},         {"wheel_0", 0.8f, 1.0f},
+                        {"wheel_5", 0.8f, 1.0f},         {"zombie_head", 0.25f, 0.45f},
                         {"trooper_torso", 0.45f, 0.75f}, {"crate", 0.6f, 1.2f}};
   for (const auto& c : cases) {
     const PlacedSprite* s = find(c.id);
@@ -138,7 +143,8 @@ TEST_F(GeneratedArt, SheetsArePowerOfTwoRgbaAndReadableBySdlImage) {
     ASSERT_EQ(s->w, img.w);
     ASSERT_EQ(s->h, img.h);
     for (int y = 0; y < img.h; ++y)
-      ASSERT_EQ(0, std::memcmp(static_cast<uint8_t*>(s->pixels) + y * s->pitch, img.px(0, y), img.w * 4)) << y;
+      ASSERT_EQ(0, std::memcmp(static_cast<uint8_t*>(s->pixels) + y * s->pitch, img.px(0, y), img.w * 4))
+          << y;
     SDL_FreeSurface(s);
   }
 }

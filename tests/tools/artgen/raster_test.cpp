@@ -1,4 +1,6 @@
 // The rasterizer's coverage, fill rules and strokes, and the PNG codec against SDL_image.
+#include "tools/artgen/raster.h"
+
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <cstring>
 
 #include "tools/artgen/png.h"
-#include "tools/artgen/raster.h"
 #include "tools/artgen/style.h"
 
 namespace artgen {
@@ -82,8 +83,22 @@ TEST(Raster, StrokesHaveTheirWidthAndRoundCaps) {
 
 TEST(Raster, CanvasCompositesSourceOver) {
   Canvas c(8, 8);
-  c.fill(rasterize([] { Path p; p.rect(0, 0, 8, 8); return p; }(), 8, 8), solid(rgb(0xff0000)));
-  c.fill(rasterize([] { Path p; p.rect(0, 0, 4, 8); return p; }(), 8, 8), solid(rgb(0x0000ff, 0.5f)));
+  c.fill(rasterize(
+             [] {
+               Path p;
+               p.rect(0, 0, 8, 8);
+               return p;
+             }(),
+             8, 8),
+         solid(rgb(0xff0000)));
+  c.fill(rasterize(
+             [] {
+               Path p;
+               p.rect(0, 0, 4, 8);
+               return p;
+             }(),
+             8, 8),
+         solid(rgb(0x0000ff, 0.5f)));
   Image img = c.toImage();
   const uint8_t* left = img.px(1, 1);
   const uint8_t* right = img.px(6, 1);
@@ -129,7 +144,8 @@ TEST(Png, RoundTripsThroughOurDecoderAndSdlImage) {
 TEST(Noise, PeriodicNoiseWraps) {
   const int period = 8;
   for (float y : {0.3f, 2.7f, 5.1f})
-    for (float x : {0.0f, 0.4f, 3.3f}) EXPECT_FLOAT_EQ(fbm(x, y, 3, 3, period), fbm(x + period, y, 3, 3, period));
+    for (float x : {0.0f, 0.4f, 3.3f})
+      EXPECT_FLOAT_EQ(fbm(x, y, 3, 3, period), fbm(x + period, y, 3, 3, period));
 }
 
 }  // namespace

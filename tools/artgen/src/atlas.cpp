@@ -47,8 +47,8 @@ struct Item {
 
 // Shelf packing of `items` (already sorted tallest first) into a W x H sheet. Returns the placed
 // positions; items that do not fit are left out when `partial`, otherwise packing fails.
-bool shelfPack(const std::vector<Item>& items, int W, int H, bool partial, std::vector<std::pair<size_t, Vec2>>& out,
-               std::vector<Item>& rest) {
+bool shelfPack(const std::vector<Item>& items, int W, int H, bool partial,
+               std::vector<std::pair<size_t, Vec2>>& out, std::vector<Item>& rest) {
   out.clear();
   rest.clear();
   struct Shelf {
@@ -157,7 +157,8 @@ Atlas buildAtlas(const std::vector<SpriteDef>& defs, const AtlasSettings& settin
       for (auto& [i, p] : pos) {
         int x = static_cast<int>(p.x) + pad, y = static_cast<int>(p.y) + pad;
         blit(sheet, pics[i], x, y, pad, defs[i].tileX);
-        placed[i] = {defs[i].id, sheetIndex, x, y, defs[i].w, defs[i].h, defs[i].pivot, defs[i].ppu, defs[i].tileX};
+        placed[i] = {defs[i].id,  sheetIndex,   x, y, defs[i].w, defs[i].h, defs[i].pivot,
+                     defs[i].ppu, defs[i].tileX};
       }
       atlas.sheets.push_back(std::move(sheet));
       items = rest;
@@ -176,11 +177,12 @@ Atlas buildAtlas(const std::vector<SpriteDef>& defs, const AtlasSettings& settin
 std::string atlasJson(const Atlas& atlas) {
   nlohmann::ordered_json j;
   j["sheets"] = nlohmann::ordered_json::array();
-  for (size_t i = 0; i < atlas.sheets.size(); ++i) j["sheets"].push_back("sheet_" + std::to_string(i) + ".png");
+  for (size_t i = 0; i < atlas.sheets.size(); ++i)
+    j["sheets"].push_back("sheet_" + std::to_string(i) + ".png");
   auto& sprites = j["sprites"] = nlohmann::ordered_json::object();
   for (const auto& s : atlas.sprites) {
-    sprites[s.id] = {{"sheet", s.sheet}, {"x", s.x},   {"y", s.y},
-                     {"w", s.w},         {"h", s.h},   {"pivot", {s.pivot.x, s.pivot.y}},
+    sprites[s.id] = {{"sheet", s.sheet}, {"x", s.x}, {"y", s.y},
+                     {"w", s.w},         {"h", s.h}, {"pivot", {s.pivot.x, s.pivot.y}},
                      {"ppu", s.ppu}};
   }
   return j.dump(1) + "\n";
@@ -193,7 +195,8 @@ void writeAtlas(const Atlas& atlas, const std::string& dir) {
   }
   std::string json = atlasJson(atlas);
   std::string path = dir + "/sprites.json";
-  if (!writeFile(path, std::vector<uint8_t>(json.begin(), json.end()))) throw std::runtime_error("cannot write " + path);
+  if (!writeFile(path, std::vector<uint8_t>(json.begin(), json.end())))
+    throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace artgen

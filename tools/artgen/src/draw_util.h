@@ -70,8 +70,8 @@ inline Path gear(Vec2 c, int teeth, float rIn, float rOut, float rot = 0) {
 }
 
 // Scattered rust or dirt blobs inside `clip`.
-inline void spots(Canvas& c, const Mask& clip, Rng& rng, Rect area, int count, float rmin, float rmax, Color col,
-                  float opacity) {
+inline void spots(Canvas& c, const Mask& clip, Rng& rng, Rect area, int count, float rmin, float rmax,
+                  Color col, float opacity) {
   for (int i = 0; i < count; ++i) {
     Vec2 p{rng.range(area.x0, area.x1), rng.range(area.y0, area.y1)};
     float r = rng.range(rmin, rmax);
@@ -103,7 +103,8 @@ inline uint32_t stageColour(int stage) {
   return c[stage];
 }
 inline uint32_t stageAccent(int stage) {
-  const uint32_t c[6] = {pal::kBrown, pal::kOliveLight, pal::kSteelLight, pal::kOrange, pal::kGold, pal::kGold};
+  const uint32_t c[6] = {pal::kBrown,  pal::kOliveLight, pal::kSteelLight,
+                         pal::kOrange, pal::kGold,       pal::kGold};
   return c[stage];
 }
 

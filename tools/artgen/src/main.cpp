@@ -25,14 +25,17 @@ int main(int argc, char** argv) {
   try {
     artgen::Atlas atlas = artgen::buildAtlas(artgen::allSprites());
     if (sheets > 0 && static_cast<int>(atlas.sheets.size()) != sheets) {
-      std::fprintf(stderr, "artgen: the art packs into %zu sheets but the build expects %d; update ARTGEN_SHEETS in tools/artgen/CMakeLists.txt\n",
+      std::fprintf(stderr,
+                   "artgen: the art packs into %zu sheets but the build expects %d; update ARTGEN_SHEETS in "
+                   "tools/artgen/CMakeLists.txt\n",
                    atlas.sheets.size(), sheets);
       return 1;
     }
     if (!out.empty()) {
       std::filesystem::create_directories(out);
       artgen::writeAtlas(atlas, out);
-      std::printf("artgen: %zu sprites on %zu sheets in %s\n", atlas.sprites.size(), atlas.sheets.size(), out.c_str());
+      std::printf("artgen: %zu sprites on %zu sheets in %s\n", atlas.sprites.size(), atlas.sheets.size(),
+                  out.c_str());
     }
     if (!contact.empty()) {
       if (!artgen::writeFile(contact, artgen::encodePng(artgen::contactSheet(atlas))))

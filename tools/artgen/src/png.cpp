@@ -89,9 +89,12 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
       w = static_cast<int>(get32(data));
       h = static_cast<int>(get32(data + 4));
       if (data[8] != 8 || data[12] != 0) return std::nullopt;
-      if (data[9] == 6) channels = 4;
-      else if (data[9] == 2) channels = 3;
-      else return std::nullopt;
+      if (data[9] == 6)
+        channels = 4;
+      else if (data[9] == 2)
+        channels = 3;
+      else
+        return std::nullopt;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
       z.insert(z.end(), data, data + len);
     } else if (std::memcmp(type, "IEND", 4) == 0) {
@@ -103,7 +106,8 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
   const size_t stride = static_cast<size_t>(w) * channels;
   std::vector<uint8_t> raw((stride + 1) * h);
   uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawSize, z.data(), static_cast<uLong>(z.size())) != Z_OK || rawSize != raw.size())
+  if (uncompress(raw.data(), &rawSize, z.data(), static_cast<uLong>(z.size())) != Z_OK ||
+      rawSize != raw.size())
     return std::nullopt;
 
   std::vector<uint8_t> pix(stride * h);
@@ -118,12 +122,23 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
       int c = (prev && i >= static_cast<size_t>(channels)) ? prev[i - channels] : 0;
       int v;
       switch (filter) {
-        case 0: v = src[i]; break;
-        case 1: v = src[i] + a; break;
-        case 2: v = src[i] + b; break;
-        case 3: v = src[i] + (a + b) / 2; break;
-        case 4: v = src[i] + paeth(a, b, c); break;
-        default: return std::nullopt;
+        case 0:
+          v = src[i];
+          break;
+        case 1:
+          v = src[i] + a;
+          break;
+        case 2:
+          v = src[i] + b;
+          break;
+        case 3:
+          v = src[i] + (a + b) / 2;
+          break;
+        case 4:
+          v = src[i] + paeth(a, b, c);
+          break;
+        default:
+          return std::nullopt;
       }
       cur[i] = static_cast<uint8_t>(v);
     }

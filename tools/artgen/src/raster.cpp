@@ -361,7 +361,8 @@ Mask combine(const Mask& a, const Mask& b, bool unionBox, F op) {
   m.h = y1 - y0;
   m.a.resize(static_cast<size_t>(m.w) * m.h);
   for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x) m.a[static_cast<size_t>(y) * m.w + x] = op(a.at(x0 + x, y0 + y), b.at(x0 + x, y0 + y));
+    for (int x = 0; x < m.w; ++x)
+      m.a[static_cast<size_t>(y) * m.w + x] = op(a.at(x0 + x, y0 + y), b.at(x0 + x, y0 + y));
   return m;
 }
 

@@ -40,7 +40,8 @@ void head(Canvas& c, const Look& k) {
     Path mouth = poly({{26, 32}, {39, 31}, {37, 39}, {28, 38}});
     c.fill(strokePath(mouth, 2), solid(rgb(pal::kInk)));
     c.fill(mouth, solid(rgb(pal::kBloodDark)));
-    for (float x : {29.0f, 33.0f, 36.5f}) c.fill(poly({{x, 31.5f}, {x + 3, 31.5f}, {x + 1.5f, 35}}), solid(rgb(pal::kWhite)));
+    for (float x : {29.0f, 33.0f, 36.5f})
+      c.fill(poly({{x, 31.5f}, {x + 3, 31.5f}, {x + 1.5f, 35}}), solid(rgb(pal::kWhite)));
     c.stroke(line({{14, 9}, {22, 14}}), 1.5f, solid(rgb(pal::kInk)), 0.8f);
     for (float t : {0.25f, 0.55f, 0.85f}) {
       Vec2 p = lerp({14, 9}, {22, 14}, t);
@@ -60,7 +61,12 @@ void head(Canvas& c, const Look& k) {
     shape(c, ellipse({14, 27}, 3.5f, 5), style(0xc99470, 1.5f));
     // Helmet with a rim and goggles.
     Path helmet;
-    helmet.moveTo({4, 22}).quadTo({4, 2}, {24, 2}).quadTo({42, 2}, {42, 20}).lineTo({44, 22}).lineTo({4, 24}).close();
+    helmet.moveTo({4, 22})
+        .quadTo({4, 2}, {24, 2})
+        .quadTo({42, 2}, {42, 20})
+        .lineTo({44, 22})
+        .lineTo({4, 24})
+        .close();
     Mask hm = shape(c, helmet, style(k.shirt, 2.5f));
     camo(c, hm, 502, {4, 2, 44, 24});
     shape(c, roundRect(22, 14, 18, 8, 3), style(pal::kSteelDark, 2));
@@ -110,7 +116,8 @@ void hip(Canvas& c, const Look& k) {
   }
 }
 
-void limb(Canvas& c, const Look& k, float w, float h, uint32_t cloth, bool endHand, bool endFoot, uint32_t seed) {
+void limb(Canvas& c, const Look& k, float w, float h, uint32_t cloth, bool endHand, bool endFoot,
+          uint32_t seed) {
   float cx = c.width() / 2.0f;
   float len = h - (endHand ? 12 : 0) - (endFoot ? 12 : 0) - 4;
   Mask m = shape(c, roundRect(cx - w / 2, 2, w, len, w / 2.2f), style(cloth, 2.5f));
@@ -120,8 +127,14 @@ void limb(Canvas& c, const Look& k, float w, float h, uint32_t cloth, bool endHa
       c.stroke(line({{cx - 3, len * 0.4f}, {cx + 3, len * 0.55f}}), 1.5f, solid(rgb(k.skinDark)));
     } else {
       // Frayed cuff.
-      fillClipped(c, poly({{0, len - 6}, {cx - 4, len - 10}, {cx, len - 4}, {cx + 5, len - 9}, {40, len - 5},
-                           {40, len + 4}, {0, len + 4}}),
+      fillClipped(c,
+                  poly({{0, len - 6},
+                        {cx - 4, len - 10},
+                        {cx, len - 4},
+                        {cx + 5, len - 9},
+                        {40, len - 5},
+                        {40, len + 4},
+                        {0, len + 4}}),
                   m, solid(rgb(k.skin)));
       bloodSpots(c, m, seed, {cx - w / 2, 2, cx + w / 2, 2 + len}, 2);
     }
@@ -141,17 +154,17 @@ void limb(Canvas& c, const Look& k, float w, float h, uint32_t cloth, bool endHa
     boot.moveTo({cx - w / 2, y}).lineTo({cx + w / 2, y}).lineTo({cx + w / 2 + 2, y + 6});
     boot.quadTo({c.width() - 1.0f, y + 7}, {c.width() - 1.0f, y + 14}).lineTo({cx - w / 2, y + 14}).close();
     shape(c, boot, style(k.boots, 2.5f));
-    c.fill(rectPath(cx - w / 2, y + 11, c.width() - 1.0f - (cx - w / 2), 3), solid(rgb(pal::kInk)), FillRule::NonZero,
-           0.6f);
+    c.fill(rectPath(cx - w / 2, y + 11, c.width() - 1.0f - (cx - w / 2), 3), solid(rgb(pal::kInk)),
+           FillRule::NonZero, 0.6f);
   }
 }
 
 void trooperGun(Canvas& c) {
   // 104 x 36, grip at the pivot, muzzle pointing right.
   shape(c, poly({{4, 12}, {26, 12}, {26, 24}, {8, 28}, {4, 24}}), style(pal::kBrown, 2.5f));  // stock
-  shape(c, roundRect(66, 12, 34, 5, 2), style(pal::kSteelDark, 2));                          // barrel
-  shape(c, poly({{44, 20}, {54, 20}, {58, 34}, {48, 34}}), style(pal::kSteelDark, 2.5f));    // magazine
-  shape(c, poly({{30, 20}, {38, 20}, {36, 32}, {28, 32}}), style(pal::kBrownDark, 2.5f));    // grip
+  shape(c, roundRect(66, 12, 34, 5, 2), style(pal::kSteelDark, 2));                           // barrel
+  shape(c, poly({{44, 20}, {54, 20}, {58, 34}, {48, 34}}), style(pal::kSteelDark, 2.5f));     // magazine
+  shape(c, poly({{30, 20}, {38, 20}, {36, 32}, {28, 32}}), style(pal::kBrownDark, 2.5f));     // grip
   Mask body = shape(c, roundRect(22, 9, 48, 13, 3), style(pal::kSteel, 2.5f));
   fillClipped(c, rectPath(22, 16, 48, 2), body, solid(rgb(pal::kInk)), 0.5f);
   shape(c, roundRect(36, 3, 16, 6, 2), style(pal::kSteelDark, 2));  // sight

@@ -39,7 +39,8 @@ void wheel(Canvas& c, int stage) {
   float R = 57;
   tyre(c, o, R, stage);
   float rim = stage == 4 ? 30 : 34;
-  uint32_t rimCol[6] = {pal::kSteel, pal::kSteelLight, pal::kChrome, pal::kSteelDark, pal::kOrange, pal::kChrome};
+  uint32_t rimCol[6] = {pal::kSteel,     pal::kSteelLight, pal::kChrome,
+                        pal::kSteelDark, pal::kOrange,     pal::kChrome};
   Style rs = style(rimCol[stage], 2.5f);
   rs.gradient = 0.35f;
   Mask rm = shape(c, circle(o, rim), rs);
@@ -117,7 +118,8 @@ void engine(Canvas& c, int stage) {
   // Head and valve cover.
   shape(c, roundRect(14, 28, 92, 14, 4), style(pal::kSteelLight, 3));
   Mask cover = shape(c, roundRect(22, 18, 76, 14, 6), style(acc, 3));
-  for (int i = 0; i < 5; ++i) fillClipped(c, rectPath(30.0f + i * 14, 20, 5, 10), cover, solid(rgb(0xffffff)), 0.25f);
+  for (int i = 0; i < 5; ++i)
+    fillClipped(c, rectPath(30.0f + i * 14, 20, 5, 10), cover, solid(rgb(0xffffff)), 0.25f);
   // Pulley and belt on the front.
   shape(c, circle({108, 62}, 12), style(pal::kSteelDark, 2.5f));
   shape(c, circle({108, 62}, 5), style(pal::kSteelLight, 1.5f));
@@ -128,7 +130,8 @@ void engine(Canvas& c, int stage) {
     c.stroke(ex, 4, solid(rgb(stage >= 5 ? pal::kChrome : pal::kRustLight)));
   }
   if (stage >= 2) {  // air filter
-    shape(c, ellipse({60, 12}, stage >= 4 ? 18 : 22, 8), style(stage >= 5 ? pal::kChrome : pal::kSteel, 2.5f));
+    shape(c, ellipse({60, 12}, stage >= 4 ? 18 : 22, 8),
+          style(stage >= 5 ? pal::kChrome : pal::kSteel, 2.5f));
   }
   if (stage >= 4) {  // blower with a scoop
     shape(c, roundRect(40, 2, 40, 16, 4), style(stage == 5 ? pal::kGold : pal::kSteelLight, 2.5f));
@@ -204,7 +207,8 @@ void fuelTank(Canvas& c, int stage) {
     }
   }
   // Filler cap.
-  shape(c, roundRect(56, stage == 5 ? 2 : 14, 16, 12, 3), style(stage >= 4 ? pal::kGold : pal::kSteelLight, 2.5f));
+  shape(c, roundRect(56, stage == 5 ? 2 : 14, 16, 12, 3),
+        style(stage >= 4 ? pal::kGold : pal::kSteelLight, 2.5f));
   if (stage == 3 || stage == 4) {  // racing stripe
     c.fill(rectPath(10, 48, 108, 6), solid(rgb(pal::kWhite)), FillRule::NonZero, 0.8f);
   }
@@ -229,13 +233,16 @@ void suspension(Canvas& c, int stage) {
   int coils = 5 + stage / 2;
   float w = 5 + stage * 0.6f;
   std::vector<Vec2> pts;
-  for (int i = 0; i <= coils * 2; ++i) pts.push_back({i % 2 == 0 ? 14.0f : 50.0f, 26 + 72.0f * i / (coils * 2)});
+  for (int i = 0; i <= coils * 2; ++i)
+    pts.push_back({i % 2 == 0 ? 14.0f : 50.0f, 26 + 72.0f * i / (coils * 2)});
   Path coil;
   coil.polyline(pts);
   c.stroke(coil, w + 5, solid(rgb(pal::kInk)));
-  c.stroke(coil, w, linear({14, 0}, {50, 0},
-                           {{0, shade(rgb(spring[stage]), -0.3f)}, {0.4f, shade(rgb(spring[stage]), 0.35f)},
-                            {1, shade(rgb(spring[stage]), -0.35f)}}));
+  c.stroke(coil, w,
+           linear({14, 0}, {50, 0},
+                  {{0, shade(rgb(spring[stage]), -0.3f)},
+                   {0.4f, shade(rgb(spring[stage]), 0.35f)},
+                   {1, shade(rgb(spring[stage]), -0.35f)}}));
 }
 
 // ------------------------------------------------------------------ armor, gun, saw
@@ -251,7 +258,8 @@ void armorPlate(Canvas& c, int kind) {
     seam(c, line({{60, 10}, {66, 52}}), 2, 0.5f);
   }
   if (kind >= 1) {
-    for (int i = 0; i < 4; ++i) fillClipped(c, rectPath(16.0f + i * 36, 10, 10, 44), m, solid(rgb(0xffffff)), 0.08f);
+    for (int i = 0; i < 4; ++i)
+      fillClipped(c, rectPath(16.0f + i * 36, 10, 10, 44), m, solid(rgb(0xffffff)), 0.08f);
   }
   int n = kind == 0 ? 4 : 6;
   for (int i = 0; i < n; ++i) {
@@ -271,11 +279,11 @@ void carGun(Canvas& c) {
   // Mount (pivot) at the bottom left, barrel pointing right.
   shape(c, poly({{14, 56}, {22, 36}, {46, 36}, {54, 56}}), style(pal::kSteelDark, 3));
   shape(c, roundRect(70, 22, 54, 8, 3), style(pal::kSteelDark, 2.5f));  // barrel
-  shape(c, roundRect(118, 19, 12, 14, 3), style(pal::kSteel, 2.5f));     // muzzle brake
+  shape(c, roundRect(118, 19, 12, 14, 3), style(pal::kSteel, 2.5f));    // muzzle brake
   Mask body = shape(c, roundRect(10, 14, 68, 26, 6), style(pal::kOlive, 3));
   fillClipped(c, rectPath(10, 30, 68, 3), body, solid(rgb(pal::kInk)), 0.4f);
-  shape(c, roundRect(26, 38, 18, 12, 3), style(pal::kSteel, 2.5f));  // ammo box
-  shape(c, roundRect(18, 4, 30, 12, 4), style(pal::kOliveDark, 2.5f)); // sight
+  shape(c, roundRect(26, 38, 18, 12, 3), style(pal::kSteel, 2.5f));     // ammo box
+  shape(c, roundRect(18, 4, 30, 12, 4), style(pal::kOliveDark, 2.5f));  // sight
   for (float x : {18.0f, 70.0f}) rivet(c, {x, 22}, 2.2f);
 }
 
@@ -312,9 +320,11 @@ void addPartSprites(std::vector<SpriteDef>& out) {
     std::string n = std::to_string(i);
     out.push_back(sprite("wheel_" + n, 120, 120, 128, Group::World, [i](Canvas& c) { wheel(c, i); }));
     out.push_back(sprite("engine_" + n, 128, 96, 128, Group::World, [i](Canvas& c) { engine(c, i); }));
-    out.push_back(sprite("transmission_" + n, 128, 96, 128, Group::World, [i](Canvas& c) { transmission(c, i); }));
+    out.push_back(
+        sprite("transmission_" + n, 128, 96, 128, Group::World, [i](Canvas& c) { transmission(c, i); }));
     out.push_back(sprite("fuel_tank_" + n, 128, 96, 128, Group::World, [i](Canvas& c) { fuelTank(c, i); }));
-    out.push_back(sprite("suspension_" + n, 64, 128, 128, Group::World, [i](Canvas& c) { suspension(c, i); }));
+    out.push_back(
+        sprite("suspension_" + n, 64, 128, 128, Group::World, [i](Canvas& c) { suspension(c, i); }));
   }
   for (int i = 0; i < 3; ++i)
     out.push_back(sprite("armor_plate_" + std::to_string(i), 160, 62, 128, Group::World,

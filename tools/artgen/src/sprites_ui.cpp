@@ -20,7 +20,8 @@ Style iconStyle(uint32_t hex = pal::kWhite) {
 
 void button(Canvas& c) {
   float w = c.width(), h = c.height();
-  c.fill(roundRect(6, 12, w - 12, h - 14, 26), solid(rgb(pal::kInk)), FillRule::NonZero, 0.5f);  // drop shadow
+  c.fill(roundRect(6, 12, w - 12, h - 14, 26), solid(rgb(pal::kInk)), FillRule::NonZero,
+         0.5f);  // drop shadow
   Style s = style(pal::kOrange, 5);
   s.highlightSize = 10;
   s.highlight = 0.4f;
@@ -47,7 +48,8 @@ void panel(Canvas& c) {
   c.stroke(roundRect(22, 22, w - 44, h - 44, 18), 3, solid(rgb(pal::kInk)), 0.5f);
   Rng rng(1001);
   spots(c, m, rng, {40, 40, w - 40, h - 40}, 10, 6, 18, rgb(pal::kSteel), 0.15f);
-  for (auto [x, y] : {std::pair{14.0f, 14.0f}, {w - 14, 14.0f}, {14.0f, h - 14}, {w - 14, h - 14}}) rivet(c, {x, y}, 6);
+  for (auto [x, y] : {std::pair{14.0f, 14.0f}, {w - 14, 14.0f}, {14.0f, h - 14}, {w - 14, h - 14}})
+    rivet(c, {x, y}, 6);
 }
 
 void coin(Canvas& c) {
@@ -96,7 +98,8 @@ void cross(Canvas& c) {
 Path dropPath(float w, float h) {
   Path d;
   d.moveTo({w / 2, 8}).cubicTo({w * 0.62f, h * 0.32f}, {w - 14, h * 0.45f}, {w - 14, h * 0.64f});
-  d.arcTo({w / 2, h * 0.64f}, w / 2 - 14, h * 0.28f, 0, kPi).cubicTo({14, h * 0.45f}, {w * 0.38f, h * 0.32f}, {w / 2, 8});
+  d.arcTo({w / 2, h * 0.64f}, w / 2 - 14, h * 0.28f, 0, kPi)
+      .cubicTo({14, h * 0.45f}, {w * 0.38f, h * 0.32f}, {w / 2, 8});
   return d.close();
 }
 
@@ -154,7 +157,8 @@ void fuelGauge(Canvas& c) {
   for (int i = 0; i <= 8; ++i) {
     float a = kPi + kPi * i / 8;
     float r0 = i % 2 ? R - 44 : R - 52;
-    c.stroke(line({{o.x + std::cos(a) * r0, o.y + std::sin(a) * r0}, {o.x + std::cos(a) * (R - 36), o.y + std::sin(a) * (R - 36)}}),
+    c.stroke(line({{o.x + std::cos(a) * r0, o.y + std::sin(a) * r0},
+                   {o.x + std::cos(a) * (R - 36), o.y + std::sin(a) * (R - 36)}}),
              4, solid(rgb(pal::kInk)));
   }
   metalText(c, "E", {o.x - R + 20, o.y - 44}, 30, pal::kRed, 2.5f);
@@ -220,8 +224,9 @@ void mapPicture(Canvas& c, int map) {
       float x = 20 + i * 56.0f, bh = rng.range(50, 110);
       c.fill(maskIntersect(c.mask(rectPath(x, h * 0.75f - bh, 40, bh)), clip), solid(rgb(0x2b2a3d)));
       for (int k = 0; k < 3; ++k)
-        c.fill(maskIntersect(c.mask(rectPath(x + 8 + (k % 2) * 16, h * 0.75f - bh + 10 + k * 16, 8, 8)), clip),
-               solid(rgb(pal::kGold)), 0.8f);
+        c.fill(
+            maskIntersect(c.mask(rectPath(x + 8 + (k % 2) * 16, h * 0.75f - bh + 10 + k * 16, 8, 8)), clip),
+            solid(rgb(pal::kGold)), 0.8f);
     }
   }
   Path road;

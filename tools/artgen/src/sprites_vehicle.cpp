@@ -13,11 +13,17 @@ void glass(Canvas& c, const Path& p) {
   Mask m = shape(c, p, s);
   Rect b = p.bounds();
   // Two diagonal glints.
-  fillClipped(c, poly({{b.x0 + b.width() * 0.25f, b.y0}, {b.x0 + b.width() * 0.45f, b.y0},
-                       {b.x0 + b.width() * 0.2f, b.y1}, {b.x0, b.y1}}),
+  fillClipped(c,
+              poly({{b.x0 + b.width() * 0.25f, b.y0},
+                    {b.x0 + b.width() * 0.45f, b.y0},
+                    {b.x0 + b.width() * 0.2f, b.y1},
+                    {b.x0, b.y1}}),
               m, solid(rgb(0xffffff)), 0.35f);
-  fillClipped(c, poly({{b.x0 + b.width() * 0.55f, b.y0}, {b.x0 + b.width() * 0.62f, b.y0},
-                       {b.x0 + b.width() * 0.37f, b.y1}, {b.x0 + b.width() * 0.30f, b.y1}}),
+  fillClipped(c,
+              poly({{b.x0 + b.width() * 0.55f, b.y0},
+                    {b.x0 + b.width() * 0.62f, b.y0},
+                    {b.x0 + b.width() * 0.37f, b.y1},
+                    {b.x0 + b.width() * 0.30f, b.y1}}),
               m, solid(rgb(0xffffff)), 0.25f);
 }
 
@@ -25,8 +31,8 @@ void lamp(Canvas& c, Vec2 p, float rx, float ry, uint32_t hex) {
   Style s = style(hex, 2);
   s.gradient = 0.35f;
   shape(c, ellipse(p, rx, ry), s);
-  c.fill(ellipse({p.x - rx * 0.3f, p.y - ry * 0.3f}, rx * 0.35f, ry * 0.35f), solid(rgb(0xffffff)), FillRule::NonZero,
-         0.7f);
+  c.fill(ellipse({p.x - rx * 0.3f, p.y - ry * 0.3f}, rx * 0.35f, ry * 0.35f), solid(rgb(0xffffff)),
+         FillRule::NonZero, 0.7f);
 }
 
 // The lower edge of a body from xFront back to xRear at height y, with an arch of radius r cut
@@ -117,8 +123,10 @@ void buggy(Canvas& c) {
   shape(c, circle({206, 116}, 15), style(pal::kWhite, 2.5f));
   c.stroke(line({{200, 108}, {206, 104}, {206, 128}}), 4, solid(rgb(pal::kInk)));
   for (int i = 0; i < 4; ++i)
-    fillClipped(c, poly({{322.0f + i * 20, 96}, {334.0f + i * 20, 96}, {318.0f + i * 20, 116}, {306.0f + i * 20, 116}}),
-                m, solid(rgb(pal::kGold)), 0.85f);
+    fillClipped(
+        c,
+        poly({{322.0f + i * 20, 96}, {334.0f + i * 20, 96}, {318.0f + i * 20, 116}, {306.0f + i * 20, 116}}),
+        m, solid(rgb(pal::kGold)), 0.85f);
   seam(c, line({{150, 86}, {150, 142}}));
   seam(c, line({{290, 86}, {290, 112}}));
   // Exhaust and lamp.
@@ -149,8 +157,9 @@ void truck(Canvas& c) {
   // Orange hazard band.
   fillClipped(c, rectPath(8, 150, 304, 14), bm, solid(rgb(pal::kOrange)), 0.9f);
   for (int i = 0; i < 16; ++i)
-    fillClipped(c, poly({{8.0f + i * 20, 164}, {18.0f + i * 20, 164}, {28.0f + i * 20, 150}, {18.0f + i * 20, 150}}),
-                bm, solid(rgb(pal::kInk)), 0.8f);
+    fillClipped(
+        c, poly({{8.0f + i * 20, 164}, {18.0f + i * 20, 164}, {28.0f + i * 20, 150}, {18.0f + i * 20, 150}}),
+        bm, solid(rgb(pal::kInk)), 0.8f);
   // Cab and chassis.
   Path cab;
   cab.moveTo({300, 176}).lineTo({300, 60}).lineTo({322, 26}).quadTo({326, 20}, {336, 20}).lineTo({410, 20});
@@ -177,7 +186,8 @@ void truck(Canvas& c) {
   lamp(c, {480, 110}, 6, 7, 0xffe9a0);
   shape(c, roundRect(10, 136, 10, 18, 2), style(pal::kRed, 2));
   c.stroke(line({{296, 150}, {296, 8}}), 14, solid(rgb(pal::kInk)));
-  c.stroke(line({{296, 150}, {296, 8}}), 8, linear({290, 0}, {302, 0}, {{0, rgb(pal::kChrome)}, {1, rgb(pal::kSteel)}}));
+  c.stroke(line({{296, 150}, {296, 8}}), 8,
+           linear({290, 0}, {302, 0}, {{0, rgb(pal::kChrome)}, {1, rgb(pal::kSteel)}}));
   for (float x : {20.0f, 120.0f, 220.0f}) {
     rivet(c, {x, 58}, 3);
     rivet(c, {x, 140}, 3);

@@ -32,7 +32,11 @@ void crateAt(Canvas& c, float ox, float oy) {
   woodGrain(c, inner, {ox + 18, oy + 18, ox + 86, oy + 86}, 802, true);
   c.fill(inner, linear({0, oy + 18}, {0, oy + 86}, {{0, rgb(0x000000, 0.3f)}, {0.25f, rgb(0x000000, 0.0f)}}));
   seam(c, rectPath(ox + 18, oy + 18, 68, 68), 2.5f, 0.8f);
-  Path brace = poly({{ox + 18, oy + 76}, {ox + 76, oy + 18}, {ox + 86, oy + 18}, {ox + 86, oy + 28}, {ox + 28, oy + 86},
+  Path brace = poly({{ox + 18, oy + 76},
+                     {ox + 76, oy + 18},
+                     {ox + 86, oy + 18},
+                     {ox + 86, oy + 28},
+                     {ox + 28, oy + 86},
                      {ox + 18, oy + 86}});
   Style bs = style(pal::kWood, 2.5f);
   bs.highlightSize = 2;
@@ -49,7 +53,8 @@ void cratePiece(Canvas& c, int i) {
   Rng rng(810 + i);
   // Jagged outline of a 60 x 60 piece.
   const int n = 6;
-  for (int k = 0; k <= n; ++k) cut.push_back({4 + 52.0f * k / n, 4 + ((i / 2) ? 0 : 0) + (k % 2) * rng.range(0, 3)});
+  for (int k = 0; k <= n; ++k)
+    cut.push_back({4 + 52.0f * k / n, 4 + ((i / 2) ? 0 : 0) + (k % 2) * rng.range(0, 3)});
   for (int k = 1; k <= n; ++k) cut.push_back({56 - (k % 2) * rng.range(0, 6), 4 + 52.0f * k / n});
   for (int k = 1; k <= n; ++k) cut.push_back({56 - 52.0f * k / n, 56 - (k % 2) * rng.range(0, 6)});
   for (int k = 1; k < n; ++k) cut.push_back({4 + (k % 2) * rng.range(0, 3), 56 - 52.0f * k / n});
@@ -76,7 +81,9 @@ void barrel(Canvas& c) {
   Mask m = shape(c, b, s);
   // Round shading across the drum.
   c.fill(m, linear({6, 0}, {74, 0},
-                   {{0, rgb(0x000000, 0.35f)}, {0.3f, rgb(0xffffff, 0.18f)}, {0.45f, rgb(0xffffff, 0.0f)},
+                   {{0, rgb(0x000000, 0.35f)},
+                    {0.3f, rgb(0xffffff, 0.18f)},
+                    {0.45f, rgb(0xffffff, 0.0f)},
                     {1, rgb(0x000000, 0.4f)}}));
   Rng rng(830);
   spots(c, m, rng, {6, 4, 74, 108}, 16, 2, 8, rgb(pal::kRustDark), 0.6f);
@@ -110,8 +117,9 @@ void stone(Canvas& c, int i) {
   Mask m = shape(c, p, s);
   spots(c, m, rng, {0, 0, w, h}, 6, 2, 5, rgb(pal::kSteelDark), 0.4f);
   spots(c, m, rng, {0, 0, w, h * 0.6f}, 4, 2, 4, rgb(0xffffff), 0.2f);
-  seam(c, line({{o.x - w * 0.2f, o.y - h * 0.1f}, {o.x, o.y + h * 0.05f}, {o.x + w * 0.12f, o.y + h * 0.25f}}), 1.8f,
-       0.5f);
+  seam(c,
+       line({{o.x - w * 0.2f, o.y - h * 0.1f}, {o.x, o.y + h * 0.05f}, {o.x + w * 0.12f, o.y + h * 0.25f}}),
+       1.8f, 0.5f);
 }
 
 void towerBlock(Canvas& c, int i) {
@@ -172,13 +180,14 @@ void ground(Canvas& c) {
 void groundEdge(Canvas& c) {
   const int W = c.width(), H = c.height();
   // Dirt fading into the ground texture below, grass on top.
-  c.fill(rectPath(0, 20, W, H - 20), linear({0, 20}, {0, static_cast<float>(H)}, {{0, rgb(pal::kBrownDark)}, {1, rgb(pal::kBrown)}}));
+  c.fill(rectPath(0, 20, W, H - 20),
+         linear({0, 20}, {0, static_cast<float>(H)}, {{0, rgb(pal::kBrownDark)}, {1, rgb(pal::kBrown)}}));
   Path grass;
   grass.moveTo({0, 26});
   const int blades = 64;
   for (int i = 0; i < blades; ++i) {
     float x0 = W * static_cast<float>(i) / blades, x1 = W * (i + 1.0f) / blades;
-    float h = 6 + 10 * valueNoise(i * 0.7f, 0, 904, 0) ;
+    float h = 6 + 10 * valueNoise(i * 0.7f, 0, 904, 0);
     if (i == 0 || i == blades - 1) h = 10;  // edges meet at the same height
     grass.lineTo({x0 + (x1 - x0) * 0.5f, 18 - h});
     grass.lineTo({x1, 18});
@@ -189,7 +198,8 @@ void groundEdge(Canvas& c) {
     grass.lineTo({x, 28 + 4 * std::sin(2 * kPi * x / W * 4)});
   }
   grass.close();
-  c.fill(grass, linear({0, 0}, {0, 30}, {{0, rgb(pal::kOliveLight)}, {0.6f, rgb(pal::kGrass)}, {1, rgb(pal::kOlive)}}));
+  c.fill(grass, linear({0, 0}, {0, 30},
+                       {{0, rgb(pal::kOliveLight)}, {0.6f, rgb(pal::kGrass)}, {1, rgb(pal::kOlive)}}));
   c.fill(rectPath(0, 24, W, 3), solid(rgb(pal::kOliveDark)), FillRule::NonZero, 0.6f);
 }
 
@@ -204,7 +214,8 @@ void sky(Canvas& c) {
     wrapped(W, [&](float dx) {
       Path cloud;
       for (int k = 0; k < 5; ++k)
-        cloud.circle({x + dx + (k - 2) * 22 * s, y - (k == 1 || k == 3 ? 12 : (k == 2 ? 22 : 0)) * s}, (k == 2 ? 30 : 22) * s);
+        cloud.circle({x + dx + (k - 2) * 22 * s, y - (k == 1 || k == 3 ? 12 : (k == 2 ? 22 : 0)) * s},
+                     (k == 2 ? 30 : 22) * s);
       cloud.append(roundRect(x + dx - 66 * s, y - 6 * s, 132 * s, 26 * s, 13 * s));
       c.fill(cloud.translated(0, 6), solid(rgb(pal::kSky)), FillRule::NonZero, 0.5f);
       c.fill(cloud, solid(rgb(0xffffff)), FillRule::NonZero, 0.8f);
@@ -253,7 +264,10 @@ void scrapPiles(Canvas& c) {
       // Junk sticking out: a tyre, a car shell, a pipe.
       c.fill(circle({x + dx - w * 0.3f, top + 30}, 16), solid(shade(col, -0.25f)));
       c.fill(circle({x + dx - w * 0.3f, top + 30}, 7), solid(shade(col, 0.15f)));
-      c.fill(poly({{x + dx + 10, top + 16}, {x + dx + 30, top - 4}, {x + dx + 70, top - 2}, {x + dx + 84, top + 24}}),
+      c.fill(poly({{x + dx + 10, top + 16},
+                   {x + dx + 30, top - 4},
+                   {x + dx + 70, top - 2},
+                   {x + dx + 84, top + 24}}),
              solid(shade(col, -0.15f)));
       c.stroke(line({{x + dx - 20, top + 10}, {x + dx - 50, top - 30}}), 6, solid(shade(col, -0.3f)));
     });
@@ -271,7 +285,8 @@ void fences(Canvas& c) {
     Rng rng(940 + i);
     float top = 40 + rng.range(0, 30);
     uint32_t col = i % 2 ? pal::kRust : pal::kSteel;
-    Path sheet = poly({{x + 6, top}, {x + step - 6, top + rng.range(-8, 8)}, {x + step - 6, H - 10}, {x + 6, H - 10}});
+    Path sheet =
+        poly({{x + 6, top}, {x + step - 6, top + rng.range(-8, 8)}, {x + step - 6, H - 10}, {x + 6, H - 10}});
     Style s = style(col, 3);
     s.outline = rgb(pal::kInk);
     Mask m = shape(c, sheet, s);
@@ -299,13 +314,15 @@ void fences(Canvas& c) {
 
 void softDot(Canvas& c) {
   float r = c.width() / 2.0f;
-  c.fill(circle({r, r}, r), radial({r, r}, r, {{0, rgb(0xffffff)}, {0.35f, rgb(0xffffff, 0.85f)}, {1, rgb(0xffffff, 0)}}));
+  c.fill(circle({r, r}, r),
+         radial({r, r}, r, {{0, rgb(0xffffff)}, {0.35f, rgb(0xffffff, 0.85f)}, {1, rgb(0xffffff, 0)}}));
 }
 
 void spark(Canvas& c) {
   float w = c.width(), h = c.height();
   c.fill(ellipse({w / 2, h / 2}, w / 2, h / 2),
-         radial({w / 2, h / 2}, w / 2, {{0, rgb(0xffffff)}, {0.3f, rgb(0xfff4c8, 0.9f)}, {1, rgb(0xffe08a, 0)}}));
+         radial({w / 2, h / 2}, w / 2,
+                {{0, rgb(0xffffff)}, {0.3f, rgb(0xfff4c8, 0.9f)}, {1, rgb(0xffe08a, 0)}}));
   c.fill(ellipse({w / 2, h / 2}, w * 0.35f, h * 0.18f), solid(rgb(0xffffff)));
 }
 
@@ -330,7 +347,8 @@ void smoke(Canvas& c) {
   Path puff;
   puff.circle({r, r + 4}, r * 0.6f).circle({r - 12, r + 8}, r * 0.45f).circle({r + 12, r + 6}, r * 0.45f);
   puff.circle({r + 2, r - 10}, r * 0.45f);
-  c.fill(puff, radial({r, r}, r, {{0, rgb(0xffffff, 0.9f)}, {0.7f, rgb(0xf0f0f0, 0.7f)}, {1, rgb(0xe0e0e0, 0.2f)}}));
+  c.fill(puff, radial({r, r}, r,
+                      {{0, rgb(0xffffff, 0.9f)}, {0.7f, rgb(0xf0f0f0, 0.7f)}, {1, rgb(0xe0e0e0, 0.2f)}}));
   c.fill(circle({r - 6, r - 8}, r * 0.3f), solid(rgb(0xffffff)), FillRule::NonZero, 0.35f);
 }
 
@@ -338,7 +356,9 @@ void flame(Canvas& c) {
   float w = c.width(), h = c.height();
   Path f;
   f.moveTo({w / 2, 2}).cubicTo({w * 0.7f, h * 0.3f}, {w - 2, h * 0.55f}, {w - 4, h * 0.7f});
-  f.cubicTo({w - 6, h - 2}, {6, h - 2}, {4, h * 0.7f}).cubicTo({4, h * 0.5f}, {w * 0.3f, h * 0.35f}, {w / 2, 2}).close();
+  f.cubicTo({w - 6, h - 2}, {6, h - 2}, {4, h * 0.7f})
+      .cubicTo({4, h * 0.5f}, {w * 0.3f, h * 0.35f}, {w / 2, 2})
+      .close();
   c.fill(f, radial({w / 2, h * 0.72f}, h * 0.7f,
                    {{0, rgb(0xffffff)}, {0.45f, rgb(0xfff0c0, 0.95f)}, {1, rgb(0xffd080, 0.3f)}}));
 }
@@ -347,7 +367,8 @@ void bloodDrop(Canvas& c) {
   float w = c.width(), h = c.height();
   Path d;
   d.moveTo({w / 2, 1}).cubicTo({w * 0.6f, h * 0.3f}, {w - 2, h * 0.5f}, {w - 2, h * 0.68f});
-  d.arcTo({w / 2, h * 0.68f}, w / 2 - 2, h * 0.3f, 0, kPi).cubicTo({2, h * 0.5f}, {w * 0.4f, h * 0.3f}, {w / 2, 1});
+  d.arcTo({w / 2, h * 0.68f}, w / 2 - 2, h * 0.3f, 0, kPi)
+      .cubicTo({2, h * 0.5f}, {w * 0.4f, h * 0.3f}, {w / 2, 1});
   d.close();
   Style s = style(0xf4f0ee, 0);
   s.gradient = 0.15f;
@@ -366,7 +387,8 @@ void addWorldSprites(std::vector<SpriteDef>& out) {
   out.push_back(sprite("barrel", 80, 112, 128, Group::World, barrel));
   const int sw[3] = {64, 92, 124}, sh[3] = {52, 70, 86};
   for (int i = 0; i < 3; ++i)
-    out.push_back(sprite("stone_" + std::to_string(i), sw[i], sh[i], 128, Group::World, [i](Canvas& c) { stone(c, i); }));
+    out.push_back(sprite("stone_" + std::to_string(i), sw[i], sh[i], 128, Group::World,
+                         [i](Canvas& c) { stone(c, i); }));
   const int tw[3] = {128, 256, 256}, th[3] = {64, 32, 40};
   for (int i = 0; i < 3; ++i)
     out.push_back(sprite("tower_block_" + std::to_string(i), tw[i], th[i], 128, Group::World,
