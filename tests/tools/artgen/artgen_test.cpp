@@ -1,0 +1,211 @@
+// The generated art as the game sees it: sheets and sprites.json, built once per test run and
+// compared with the files the build wrote.
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "tools/artgen/atlas.h"
+#include "tools/artgen/png.h"
+
+namespace artgen {
+namespace {
+
+std::string generatedDir() {
+  const char* d = std::getenv("SCRAPDRIVE_GENERATED");
+  return d ? std::string(d) + "/art" : std::string(ARTGEN_BUILD_DIR);
+}
+
+class GeneratedArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { atlas_ = new Atlas(buildAtlas(allSprites())); }
+  static void TearDownTestSuite() {
+    delete atlas_;
+    atlas_ = nullptr;
+  }
+  static const PlacedSprite* find(const std::string& id) {
+    for (const auto& s : atlas_->sprites)
+      if (s.id == id) return &s;
+    return nullptr;
+  }
+  static Atlas* atlas_;
+};
+Atlas* GeneratedArt::atlas_ = nullptr;
+
+std::vector<std::string> requiredIds() {
+  std::vector<std::string> ids = {"car_gun", "saw",    "trooper_gun", "crate", "plank",
+                                  "barrel",  "ground", "ground_edge", "sky"};
+  auto series = [&](const std::string& base, int from, int to) {
+    for (int i = from; i <= to; ++i) ids.push_back(base + std::to_string(i));
+  };
+  series("car_body_", 1, 3);
+  for (const char* part : {"wheel_", "engine_", "transmission_", "fuel_tank_", "suspension_"})
+    series(part, 0, 5);
+  series("armor_plate_", 0, 2);
+  series("crate_piece_", 0, 3);
+  series("stone_", 0, 2);
+  series("tower_block_", 0, 2);
+  series("parallax_", 0, 2);
+  series("ui_map_", 1, 3);
+  for (const char* who : {"zombie_", "trooper_"})
+    for (const char* limb : {"head", "torso", "hip", "upper_arm", "lower_arm", "upper_leg", "lower_leg"})
+      ids.push_back(std::string(who) + limb);
+  for (const char* p : {"dot", "spark", "dirt", "smoke", "flame", "blood"})
+    ids.push_back(std::string("particle_") + p);
+  for (const char* u :
+       {"button",     "button_round", "panel",      "coin",    "lock",       "sound",       "sound_cross",
+        "blood_dark", "blood_red",    "pause",      "gas",     "brake",      "fuel_gauge",  "fuel_needle",
+        "health_bar", "health_fill",  "stage_icon", "max",     "arrow_left", "arrow_right", "play",
+        "tilt_left",  "tilt_right",   "garage",     "restart", "video",      "close",       "white"})
+    ids.push_back(std::string("ui_") + u);
+  for (char c = 'A'; c <= 'Z'; ++c) ids.push_back(std::string("letter_") + c);
+  return ids;
+}
+
+TEST_F(GeneratedArt, GenerationIsDeterministicAndMatchesTheBuildOutput) {
+  Atlas again = buildAtlas(allSprites());
+  ASSERT_EQ(again.sheets.size(), atlas_->sheets.size());
+  std::string json = atlasJson(*atlas_);
+  EXPECT_EQ(atlasJson(again), json);
+  for (size_t i = 0; i < again.sheets.size(); ++i)
+    EXPECT_EQ(encodePng(again.sheets[i]), encodePng(atlas_->sheets[i])) << "sheet " << i;
+
+  // The files the build wrote are what the game loads; they must be this same art.
+  std::string dir = generatedDir();
+  auto file = readFile(dir + "/sprites.json");
+  ASSERT_TRUE(file) << dir;
+  EXPECT_EQ(std::string(file->begin(), file->end()), json);
+  for (size_t i = 0; i < atlas_->sheets.size(); ++i) {
+    auto png = readFile(dir + "/sheet_" + std::to_string(i) + ".png");
+    ASSERT_TRUE(png) << i;
+    EXPECT_EQ(*png, encodePng(atlas_->sheets[i])) << "sheet " << i;
+  }
+}
+
+TEST_F(GeneratedArt, IndexListsEveryRequiredSpriteWithSaneFields) {
+  auto text = readFile(generatedDir() + "/sprites.json");
+  ASSERT_TRUE(text);
+  nlohmann::json j = nlohmann::json::parse(text->begin(), text->end());
+  ASSERT_EQ(j["sheets"].size(), atlas_->sheets.size());
+  for (size_t i = 0; i < j["sheets"].size(); ++i)
+    EXPECT_EQ(j["sheets"][i], "sheet_" + std::to_string(i) + ".png");
+  for (const auto& id : requiredIds()) {
+    ASSERT_TRUE(j["sprites"].contains(id)) << id;
+    const auto& s = j["sprites"][id];
+    int sheet = s["sheet"];
+    ASSERT_GE(sheet, 0);
+    ASSERT_LT(sheet, static_cast<int>(atlas_->sheets.size()));
+    const Image& img = atlas_->sheets[sheet];
+    int x = s["x"], y = s["y"], w = s["w"], h = s["h"];
+    EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= img.w && y + h <= img.h) << id;
+    float px = s["pivot"][0], py = s["pivot"][1];
+    EXPECT_TRUE(px >= 0 && px <= 1 && py >= 0 && py <= 1) << id;
+    float ppu = s["ppu"];
+    bool ui = id.rfind("ui_", 0) == 0;
+    EXPECT_TRUE(ui ? ppu == 100 : (ppu == 64 || ppu == 128)) << id << " ppu " << ppu;
+  }
+}
+
+TEST_F(GeneratedArt, WorldSpritesHaveRealWorldSizes) {
+  struct Case {
+    const char* id;
+    float minM, maxM;  // the longer side in metres
+  };
+  const Case cases[] = {{"car_body_1", 3, 4.2f},         {"car_body_2", 3, 4.2f},
+                        {"car_body_3", 3, 4.2f},         {"wheel_0", 0.8f, 1.0f},
+                        {"wheel_5", 0.8f, 1.0f},         {"zombie_head", 0.25f, 0.45f},
+                        {"trooper_torso", 0.45f, 0.75f}, {"crate", 0.6f, 1.2f}};
+  for (const auto& c : cases) {
+    const PlacedSprite* s = find(c.id);
+    ASSERT_NE(s, nullptr) << c.id;
+    float metres = std::max(s->w, s->h) / s->ppu;
+    EXPECT_TRUE(metres >= c.minM && metres <= c.maxM) << c.id << ": " << metres << " m";
+  }
+}
+
+TEST_F(GeneratedArt, SheetsArePowerOfTwoRgbaAndReadableBySdlImage) {
+  for (size_t i = 0; i < atlas_->sheets.size(); ++i) {
+    std::string path = generatedDir() + "/sheet_" + std::to_string(i) + ".png";
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr) << path << ": " << IMG_GetError();
+    EXPECT_TRUE(SDL_ISPIXELFORMAT_ALPHA(raw->format->format)) << path;
+    auto pow2 = [](int v) { return v > 0 && v <= 2048 && (v & (v - 1)) == 0; };
+    EXPECT_TRUE(pow2(raw->w) && pow2(raw->h)) << raw->w << "x" << raw->h;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    const Image& img = atlas_->sheets[i];
+    ASSERT_EQ(s->w, img.w);
+    ASSERT_EQ(s->h, img.h);
+    for (int y = 0; y < img.h; ++y)
+      ASSERT_EQ(0, std::memcmp(static_cast<uint8_t*>(s->pixels) + y * s->pitch, img.px(0, y), img.w * 4))
+          << y;
+    SDL_FreeSurface(s);
+  }
+}
+
+TEST_F(GeneratedArt, SpritesDoNotOverlapEvenWithTheirPadding) {
+  const int pad = AtlasSettings{}.padding;
+  const auto& sp = atlas_->sprites;
+  for (size_t a = 0; a < sp.size(); ++a) {
+    const Image& sheet = atlas_->sheets[sp[a].sheet];
+    EXPECT_TRUE(sp[a].x >= pad && sp[a].y >= pad && sp[a].x + sp[a].w + pad <= sheet.w &&
+                sp[a].y + sp[a].h + pad <= sheet.h)
+        << sp[a].id;
+    for (size_t b = a + 1; b < sp.size(); ++b) {
+      if (sp[a].sheet != sp[b].sheet) continue;
+      bool apart = sp[a].x + sp[a].w + pad <= sp[b].x - pad || sp[b].x + sp[b].w + pad <= sp[a].x - pad ||
+                   sp[a].y + sp[a].h + pad <= sp[b].y - pad || sp[b].y + sp[b].h + pad <= sp[a].y - pad;
+      EXPECT_TRUE(apart) << sp[a].id << " overlaps " << sp[b].id;
+    }
+  }
+}
+
+TEST_F(GeneratedArt, EverySpriteIsPaintedAndItsPaddingRepeatsItsEdges) {
+  const int pad = AtlasSettings{}.padding;
+  for (const auto& s : atlas_->sprites) {
+    const Image& sheet = atlas_->sheets[s.sheet];
+    int painted = 0;
+    for (int y = 0; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) painted += sheet.px(s.x + x, s.y + y)[3] > 16;
+    EXPECT_GT(painted, s.w * s.h / 50) << s.id << " is (almost) empty";
+    // Padding pixels copy the nearest edge pixel (or wrap around for horizontally tiling strips).
+    for (int y = -pad; y < s.h + pad; ++y)
+      for (int x = -pad; x < s.w + pad; ++x) {
+        if (x >= 0 && y >= 0 && x < s.w && y < s.h) continue;
+        int sx = s.tileX ? (x + s.w) % s.w : std::clamp(x, 0, s.w - 1);
+        int sy = std::clamp(y, 0, s.h - 1);
+        ASSERT_EQ(0, std::memcmp(sheet.px(s.x + x, s.y + y), sheet.px(s.x + sx, s.y + sy), 4))
+            << s.id << " padding at " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(GeneratedArt, GroundSkyAndParallaxStripsTileHorizontally) {
+  for (const char* id : {"ground", "ground_edge", "sky", "parallax_0", "parallax_1", "parallax_2"}) {
+    const PlacedSprite* s = find(id);
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_TRUE(s->tileX) << id;
+    const Image& sheet = atlas_->sheets[s->sheet];
+    // Mean difference between the last and the first column (neighbours when tiled), against the
+    // mean difference between two neighbouring columns in the middle.
+    auto columnDiff = [&](int a, int b) {
+      double sum = 0;
+      for (int y = 0; y < s->h; ++y)
+        for (int c = 0; c < 4; ++c)
+          sum += std::abs(sheet.px(s->x + a, s->y + y)[c] - sheet.px(s->x + b, s->y + y)[c]);
+      return sum / (s->h * 4.0);
+    };
+    double seam = columnDiff(s->w - 1, 0);
+    double inside = columnDiff(s->w / 2, s->w / 2 + 1);
+    EXPECT_LE(seam, std::max(6.0, inside * 2.5)) << id << ": seam " << seam << " vs inside " << inside;
+  }
+}
+
+}  // namespace
+}  // namespace artgen
