@@ -43,6 +43,9 @@ bool Fail(std::string* error, const char* why) {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -146,9 +149,10 @@ std::vector<uint8_t> EncodeWav(const SoundClip& clip) {
   uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
   std::vector<uint8_t> out;
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutTag(out, "RIFF");
   Put32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
   Put32(out, 16);
   Put16(out, 1);
   Put16(out, static_cast<uint16_t>(clip.Channels()));
@@ -156,7 +160,7 @@ std::vector<uint8_t> EncodeWav(const SoundClip& clip) {
   Put32(out, static_cast<uint32_t>(clip.SampleRate() * clip.Channels() * 2));
   Put16(out, static_cast<uint16_t>(clip.Channels() * 2));
   Put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   Put32(out, dataBytes);
   for (int16_t v : s) Put16(out, static_cast<uint16_t>(v));
   return out;
