@@ -13,6 +13,10 @@ function(scrapdrive_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SCRAPDRIVE_CONTENT=${PROJECT_SOURCE_DIR}/content;SCRAPDRIVE_GENERATED=${SCRAPDRIVE_GENERATED_DIR};SCRAPDRIVE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  # Where tests find the game's content, generated assets, fixtures and built programs.
+  target_compile_definitions(${name} PRIVATE
+    SCRAPDRIVE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SCRAPDRIVE_GENERATED_DIR="${SCRAPDRIVE_GENERATED_DIR}"
+    SCRAPDRIVE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,193 @@
+#include "app/src/game_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/content/content.h"
+#include "platform/core/class_state.h"
+#include "platform/core/device.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/core/script.h"
+#include "platform/core/time.h"
+#include "platform/core/types.h"
+
+namespace app {
+namespace {
+
+using platform::Json;
+
+std::string DefaultContentDir() {
+  if (const char* env = std::getenv("SCRAPDRIVE_CONTENT"); env && *env) return env;
+  return SCRAPDRIVE_CONTENT_DIR;
+}
+
+// Keys pressed with the `key` action are released at the next frame.
+std::vector<platform::Key> g_releaseNextFrame;
+
+platform::Key ParseKey(const std::string& name) {
+  auto key = platform::KeyFromName(name);
+  if (!key) throw std::invalid_argument("unknown key \"" + name + "\"");
+  return *key;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+void RegisterCoreScriptActions() {
+  using platform::InputScript;
+  using platform::ScriptLine;
+  InputScript::RegisterAction("key-down", 1, 1, [](const ScriptLine& l) { platform::Keyboard::QueueDown(ParseKey(l.words[0])); });
+  InputScript::RegisterAction("key-up", 1, 1, [](const ScriptLine& l) { platform::Keyboard::QueueUp(ParseKey(l.words[0])); });
+  InputScript::RegisterAction("key", 1, 1, [](const ScriptLine& l) {
+    platform::Key k = ParseKey(l.words[0]);
+    platform::Keyboard::QueueDown(k);
+    g_releaseNextFrame.push_back(k);
+  });
+  InputScript::RegisterAction("call", 2, 3, [](const ScriptLine& l) {
+    platform::SceneObject* target = platform::FindByReference(l.words[0]);
+    if (!target)
+      throw std::invalid_argument("no active object \"" + l.words[0] + "\" in scene \"" + platform::ActiveSceneName() +
+                                  "\"");
+    int n = platform::InvokeOnObject(*target, l.words[1], l.words.size() > 2 ? l.words[2] : "");
+    if (n == 0) throw std::invalid_argument("\"" + l.words[0] + "\" has no operation \"" + l.words[1] + "\"");
+  });
+}
+
+int Run(const Options& options) {
+  auto wallStart = std::chrono::steady_clock::now();
+  std::vector<std::string> logLines;
+  int reportSink = platform::Log::AddSink([&](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+  int errSink = platform::Log::AddSink([](platform::LogLevel level, std::string_view line) {
+    if (level != platform::LogLevel::Info) std::cerr << platform::LogLevelName(level) << ": " << line << "\n";
+  });
+  struct SinkGuard {
+    int a, b;
+    ~SinkGuard() {
+      platform::Log::RemoveSink(a);
+      platform::Log::RemoveSink(b);
+    }
+  } sinkGuard{reportSink, errSink};
+
+  auto fail = [](const std::string& line) {
+    std::cerr << "scrapdrive: " << line << "\n";
+    return 2;
+  };
+
+  std::unique_ptr<platform::ContentLibrary> content;
+  try {
+    content = std::make_unique<platform::ContentLibrary>(options.content.empty() ? DefaultContentDir() : options.content);
+  } catch (const platform::ContentError& e) {
+    return fail(e.what());
+  }
+  const auto& scenes = content->buildList();
+  if (options.listScenes) {
+    for (auto& s : scenes) std::cout << s << "\n";
+    return 0;
+  }
+  std::string startScene = options.scene.empty() ? scenes.front() : options.scene;
+  if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
+    std::string known;
+    for (auto& s : scenes) known += (known.empty() ? "" : ", ") + s;
+    return fail("unknown scene \"" + startScene + "\" (scenes: " + known + ")");
+  }
+
+  platform::InputScript script;
+  platform::InputScript::ClearActions();
+  RegisterCoreScriptActions();
+  if (!options.input.empty()) {
+    try {
+      script.Load(options.input);
+    } catch (const std::invalid_argument& e) {
+      return fail(options.input + ": " + e.what());
+    }
+  }
+
+  platform::ClassState::ResetAll();
+  std::uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
+  platform::Random::Seed(seed);
+  if (!options.lang.empty()) platform::Device::SetLanguageCode(options.lang);
+
+  platform::RuntimeSettings settings;
+  settings.fixedStep = content->project().fixedStep;
+  platform::Runtime runtime(settings);
+  platform::Time::maxFrameDelta = content->project().maxFrameDelta;
+  runtime.SetSceneSource(content.get());
+
+  std::vector<double> frameMs;
+  long long frames = 0;
+  int status = 0;
+  std::string failure;
+  try {
+    runtime.LoadSceneNow(startScene);
+    long long frameLimit = options.frames;
+    double secondsLimit = options.seconds;
+    if (options.headless && frameLimit < 0 && secondsLimit < 0) secondsLimit = kDefaultHeadlessSeconds;
+    if (secondsLimit >= 0) {
+      long long bySeconds = static_cast<long long>(std::ceil(secondsLimit / options.frameDt - 1e-9));
+      frameLimit = frameLimit < 0 ? bySeconds : std::min(frameLimit, bySeconds);
+    }
+    double elapsed = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (frameLimit < 0 || frames < frameLimit) {
+      for (platform::Key k : g_releaseNextFrame) platform::Keyboard::QueueUp(k);
+      g_releaseNextFrame.clear();
+      script.RunDue(elapsed);
+      float dt = static_cast<float>(options.frameDt);
+      if (!options.headless) {
+        // Real time, paced to the frame time.
+        auto now = std::chrono::steady_clock::now();
+        auto target = last + std::chrono::duration<double>(options.frameDt);
+        if (target > now) std::this_thread::sleep_until(target);
+        now = std::chrono::steady_clock::now();
+        dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
+        last = now;
+      }
+      auto t0 = std::chrono::steady_clock::now();
+      runtime.Frame(dt);
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ++frames;
+      elapsed += dt;
+    }
+  } catch (const platform::ContentError& e) {
+    failure = e.what();
+  } catch (const std::invalid_argument& e) {
+    failure = (options.input.empty() ? std::string() : options.input + ": ") + e.what();
+  }
+  if (!failure.empty()) status = fail(failure);
+
+  if (!options.report.empty()) {
+    Json report;
+    report["scene"] = runtime.scene().name();
+    report["frames"] = frames;
+    report["gameTime"] = platform::Time::now;
+    report["realTime"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    report["time"] = {{"scale", platform::Time::scale}, {"fixedStep", platform::Time::fixedStep}};
+    report["seed"] = seed;
+    report["log"] = logLines;
+    report["perf"] = {{"frameMs", {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}}}};
+    std::ofstream out(options.report);
+    if (!out) return fail("cannot write the report to " + options.report);
+    out << report.dump(2) << "\n";
+  }
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+// Wires the engine's subsystems, the content and the game together and runs the frame loop.
+
+#include "app/src/options.h"
+
+namespace app {
+
+/// Runs the game with these options; returns the process exit status (0 for a normal end, 2 for bad
+/// arguments or content, with one line on stderr saying what is wrong).
+int Run(const Options& options);
+
+/// Registers the scripted-input actions that the core serves: key, key-down, key-up, call.
+void RegisterCoreScriptActions();
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// The scrapdrive command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  std::string scene;  // empty: the start-up scene (build index 0)
+  std::string content;
+  std::string save;
+  bool headless = false;
+  bool mute = false;
+  double frameDt = 1.0 / 60.0;
+  long long frames = -1;
+  double seconds = -1;
+  std::optional<std::uint64_t> seed;
+  std::string input;
+  bool autopilot = false;
+  std::string report;
+  std::string screenshot;
+  int width = 1280, height = 720;
+  std::string lang;
+  std::string host = "none";
+  bool debugDraw = false;
+  bool listScenes = false;
+};
+
+struct ParseResult {
+  Options options;
+  /// Set when the program should exit now (after --help or --version, or on a bad argument).
+  std::optional<int> exitCode;
+  std::string message;  // what to print (help text to stdout, or one error line to stderr)
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+/// Headless runs stop after --frames or --seconds; without either, after this much frame time.
+inline constexpr double kDefaultHeadlessSeconds = 60.0;
+
+}  // namespace app

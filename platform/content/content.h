@@ -1,0 +1,82 @@
+#pragma once
+// Loading the game's content: content/project.json, scenes (content/scenes/NAME.json) and templates
+// (content/templates/NAME.json) through the type registry.
+//
+// Object entries:
+//   {"name": "Car", "tag": "CAR", "layer": 12 or "CarBody", "active": true,
+//    "position": [x, y] or [x, y, z], "rotation": degrees, "scale": s or [sx, sy] or [sx, sy, sz],
+//    "components": [{"type": "RigidBody", "mass": 2, ...}], "children": [ ... ]}
+// A placed template:
+//   {"template": "Car_1", "name": ..., "position": ..., ...,
+//    "overrides": [{"path": "Body/Wheel", "active": false, "components": {"WheelJoint": {"useMotor": false}}}],
+//    "children": [ ... extra children ... ]}
+// References in fields: {"path": "A/B"} (from the scene's roots, or from a template's root; "" is the
+// template root itself), {"template": "Name"} (a template's root), or null. Sprites, clips and curves use
+// the codecs of their modules. Unknown keys, component types and fields are errors; every error names
+// the file, the place (a JSON pointer) and the reason, and stops the load.
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/core/types.h"
+
+namespace platform {
+
+struct ProjectSettings {
+  std::string name = "Scrapdrive";
+  /// Scene build order; index 0 is the start-up scene.
+  std::vector<std::string> scenes;
+  std::array<std::string, 32> layerNames;
+  float fixedStep = 0.02f;
+  float maxFrameDelta = 1.0f / 3.0f;
+  /// The "physics" object as written (gravity, collision matrix); the physics module reads it.
+  Json physics = Json::object();
+  /// Free-form game settings ("settings" object).
+  Json settings = Json::object();
+
+  /// The layer with this name, or -1.
+  int LayerByName(const std::string& name) const;
+};
+
+class ContentLibrary : public SceneSource {
+ public:
+  /// Reads `root`/project.json. Throws ContentError.
+  explicit ContentLibrary(std::filesystem::path root);
+  ~ContentLibrary() override;
+
+  const ProjectSettings& project() const { return project_; }
+  const std::filesystem::path& root() const { return root_; }
+
+  const std::vector<std::string>& buildList() const override { return project_.scenes; }
+  /// Builds content/scenes/<name>.json into `scene`. Throws ContentError.
+  void Build(const std::string& name, Scene& scene) override;
+  /// Builds a scene from parsed JSON; `fileLabel` names it in errors.
+  void BuildFromJson(const Json& doc, const std::string& fileLabel, Scene& scene);
+
+  /// The template of this name, loaded on first use from content/templates/<name>.json. Templates live
+  /// outside every scene and get no callbacks. Throws ContentError.
+  const SceneObject& Template(const std::string& name);
+  /// Adds a template from parsed JSON (tests, tools). Throws ContentError.
+  const SceneObject& AddTemplate(const std::string& name, const Json& doc, const std::string& fileLabel);
+  bool HasTemplateFile(const std::string& name) const;
+
+ private:
+  friend class ContentFileLoader;
+  std::filesystem::path root_;
+  ProjectSettings project_;
+  std::map<std::string, std::unique_ptr<SceneObject>> templates_;
+  std::set<std::string> loading_;
+};
+
+/// Parses a project file's JSON. Throws ContentError naming `fileLabel`.
+ProjectSettings ParseProjectSettings(const Json& doc, const std::string& fileLabel);
+/// Reads and parses a JSON file. Throws ContentError with the parser's line and column.
+Json ReadJsonFile(const std::filesystem::path& path, const std::string& fileLabel);
+
+}  // namespace platform

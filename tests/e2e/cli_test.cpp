@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "run_binary.h"
+
+using nlohmann::json;
+using test::RunScrapdrive;
+
+namespace {
+const std::string kContent = SCRAPDRIVE_SOURCE_DIR "/tests/data/content";
+
+json Report(const std::string& path) { return json::parse(test::Slurp(path)); }
+}  // namespace
+
+TEST(Cli, HeadlessRunWritesARepeatableReport) {
+  std::string a = test::TempPath("a.json"), b = test::TempPath("b.json");
+  for (const std::string& path : {a, b}) {
+    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "120", "--seed", "7",
+                            "--report", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  json ra = Report(a), rb = Report(b);
+  EXPECT_EQ(ra["scene"], "Empty");
+  EXPECT_EQ(ra["frames"], 120);
+  EXPECT_NEAR(ra["gameTime"].get<double>(), 2.0, 1e-4);
+  EXPECT_EQ(ra["time"]["fixedStep"], 0.02f);
+  EXPECT_TRUE(ra["perf"]["frameMs"].contains("median"));
+  EXPECT_TRUE(ra["perf"]["frameMs"].contains("p99"));
+  for (json* r : {&ra, &rb}) {
+    r->erase("realTime");
+    r->erase("perf");
+  }
+  EXPECT_EQ(ra, rb);
+
+  // --seconds counts frame time: 1.5 s at 1/50 s frames is 75 frames.
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--seconds", "1.5", "--frame-dt",
+                          "0.02", "--report", a});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Report(a)["frames"], 75);
+}
+
+TEST(Cli, HelpVersionAndBadArguments) {
+  auto help = RunScrapdrive({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  auto version = RunScrapdrive({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("scrapdrive ", 0), 0u);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  std::string badScript = test::TempPath("bad_input.txt");
+  std::ofstream(badScript) << "# a comment\n0.5 key G\n1.0 jump Car\n";
+  const Case cases[] = {
+      {{"--wobble"}, "--wobble"},
+      {{"--content", kContent, "--headless", "--scene", "Nowhere"}, "unknown scene \"Nowhere\""},
+      {{"--content", kContent, "--headless", "--frames", "-3"}, "--frames"},
+      {{"--content", kContent, "--headless", "--size", "12by7"}, "--size"},
+      {{"--content", kContent, "--headless", "--scene", "Empty", "--input", badScript}, "line 3: unknown action"},
+      {{"--content", "/nonexistent", "--headless"}, "project.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    auto r = RunScrapdrive(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(test::CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, ListsScenes) {
+  auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Lifecycle\nSecond\nEmpty\nCopies\n");
+}

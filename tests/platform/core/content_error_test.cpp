@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+class ContentErrors : public test::CoreTest {};
+
+TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
+  struct Case {
+    const char* json;
+    const char* pointer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "labl": "x"}]}]})",
+       "/objects/0/components/0/labl", "unknown field \"labl\" of Probe"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": "seven"}]}]})",
+       "/objects/0/components/0/value", "expected an integer"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"path": "A/Nope"}}]}]})",
+       "/objects/0/components/0/other", "no object at path \"A/Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "outside": {"template": "Gone"}}]}]})",
+       "/objects/0/components/0/outside", "no template named \"Gone\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})", "/objects/0/components/0/type",
+       "unknown component type \"Wobble\""},
+      {R"({"objects": [{"name": "A", "colour": "red"}]})", "/objects/0/colour", "unknown key \"colour\""},
+      {R"({"objects": [{"name": "A", "layer": 40}]})", "/objects/0/layer", "a layer is 0 to 31"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [1]}]}]})",
+       "/objects/0/children/0/position", "expected [x, y] or [x, y, z]"},
+      {R"({"objects": [{"template": "Rig", "overrides": [{"path": "Leg"}]}]})", "/objects/0/overrides/0/path",
+       "the template has no object at \"Leg\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    platform::Scene scene("Bad");
+    try {
+      content.BuildFromJson(platform::Json::parse(c.json), "scenes/Bad.json", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.file, "scenes/Bad.json");
+      EXPECT_EQ(e.pointer, c.pointer);
+      EXPECT_EQ(e.reason, c.reason);
+      EXPECT_EQ(std::string(e.what()), std::string("scenes/Bad.json:") + c.pointer + ": " + c.reason);
+    }
+  }
+}
+
+TEST_F(ContentErrors, BadFilesAndProjects) {
+  // A missing scene file and a file that is not JSON both name the file.
+  EXPECT_THROW(rt.LoadSceneNow("NotInTheBuildList"), std::invalid_argument);
+  try {
+    platform::ReadJsonFile(test::TestContentDir() + "/project.json.missing", "x.json");
+    ADD_FAILURE();
+  } catch (const platform::ContentError& e) {
+    EXPECT_EQ(e.file, "x.json");
+  }
+  const std::pair<const char*, const char*> projects[] = {
+      {R"({"scenes": []})", "/scenes"},
+      {R"({"scenes": ["../etc/passwd"]})", "/scenes/0"},
+      {R"({"scenes": ["A", "A"]})", "/scenes/1"},
+      {R"({"scenes": ["A"], "layers": {"33": "X"}})", "/layers/33"},
+      {R"({"scenes": ["A"], "time": {"fixedStep": 0}})", "/time/fixedStep"},
+      {R"({"scenes": ["A"], "colour": 1})", "/colour"},
+  };
+  for (auto [json, pointer] : projects) {
+    SCOPED_TRACE(json);
+    try {
+      platform::ParseProjectSettings(platform::Json::parse(json), "project.json");
+      ADD_FAILURE();
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.pointer, pointer);
+    }
+  }
+}
