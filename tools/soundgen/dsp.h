@@ -13,7 +13,9 @@ inline constexpr double kTwoPi = 6.283185307179586;
 
 using Buffer = std::vector<float>;
 
-/// splitmix64: small, fast, and the same sequence on every machine.
+/// splitmix64: small, fast, and the same sequence on every machine. Draw values into locals
+/// before passing them on: the order in which a call's arguments are evaluated differs between
+/// compilers, and with it the sound.
 class Rng {
  public:
   explicit Rng(uint64_t seed) : state_(seed) {}

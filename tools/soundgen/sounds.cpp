@@ -240,7 +240,9 @@ Buffer EnginePushOff(const EngineVoice& v, Rng& rng) {
   }
   for (int k = 0; k < 28; ++k) {
     Biquad grit = HighPass(2500);
-    AddNoiseBurst(out, rng, Samples(rng.Range(0.22f, 1.0f)), 0.0002, 0.0015, rng.Range(0.05f, 0.15f), &grit);
+    float when = rng.Range(0.22f, 1.0f);
+    float level = rng.Range(0.05f, 0.15f);
+    AddNoiseBurst(out, rng, Samples(when), 0.0002, 0.0015, level, &grit);
   }
   FadeEdges(out, 0.005, 0.3);
   Normalize(out, 0.85f);
@@ -270,7 +272,9 @@ Buffer Impact(Rng& rng, double thumpHz, double panelHz, double dullness, double 
   // Something rattles after the blow.
   for (int k = 0; k < 3; ++k) {
     Biquad rattle = BandPass(rng.Range(600, 1400), 5);
-    AddNoiseBurst(out, rng, Samples(rng.Range(0.06f, 0.2f)), 0.0005, 0.01, rng.Range(0.1f, 0.25f), &rattle);
+    float when = rng.Range(0.06f, 0.2f);
+    float level = rng.Range(0.1f, 0.25f);
+    AddNoiseBurst(out, rng, Samples(when), 0.0005, 0.01, level, &rattle);
   }
   Saturate(out, 1.5f);
   FadeEdges(out, 0.0005, 0.08);
@@ -304,13 +308,18 @@ void AddCrack(Buffer& out, Rng& rng, int at, float amp) {
   AddNoiseBurst(out, rng, at, 0.0008, rng.Range(0.006f, 0.02f), 1.6f * amp, &snap);
   Biquad fibre = HighPass(4000);
   AddNoiseBurst(out, rng, at, 0.0003, 0.003, 0.6f * amp, &fibre);
-  for (int m = 0; m < 3; ++m)
-    AddMode(out, at, rng.Range(170, 520), rng.Range(0.03f, 0.08f), 0.5f * amp / (1 + m));
+  for (int m = 0; m < 3; ++m) {
+    float hz = rng.Range(170, 520);
+    float decay = rng.Range(0.03f, 0.08f);
+    AddMode(out, at, hz, decay, 0.5f * amp / (1 + m));
+  }
 }
 
 // A small piece landing: a dull knock.
 void AddKnock(Buffer& out, Rng& rng, int at, float amp, double lowHz, double highHz) {
-  AddMode(out, at, rng.Range(lowHz, highHz), rng.Range(0.015f, 0.045f), amp);
+  float hz = rng.Range(lowHz, highHz);
+  float decay = rng.Range(0.015f, 0.045f);
+  AddMode(out, at, hz, decay, amp);
   Biquad dull = LowPass(rng.Range(800, 2000));
   AddNoiseBurst(out, rng, at, 0.0005, 0.008, amp * 0.6f, &dull);
 }
@@ -325,11 +334,15 @@ Buffer WoodBreak(Rng& rng, int cracks, double seconds) {
   }
   for (int k = 0; k < 14; ++k) {  // splinters
     Biquad splinter = HighPass(3000);
-    AddNoiseBurst(out, rng, Samples(rng.Range(0.05f, 0.6f)), 0.0002, 0.002, rng.Range(0.05f, 0.2f),
-                  &splinter);
+    float when = rng.Range(0.05f, 0.6f);
+    float level = rng.Range(0.05f, 0.2f);
+    AddNoiseBurst(out, rng, Samples(when), 0.0002, 0.002, level, &splinter);
   }
-  for (int k = 0; k < 5; ++k)
-    AddKnock(out, rng, Samples(rng.Range(0.35f, seconds - 0.2)), rng.Range(0.2f, 0.5f), 200, 600);
+  for (int k = 0; k < 5; ++k) {
+    float when = rng.Range(0.35f, seconds - 0.2);
+    float level = rng.Range(0.2f, 0.5f);
+    AddKnock(out, rng, Samples(when), level, 200, 600);
+  }
   Saturate(out, 1.3f);
   FadeEdges(out, 0.0005, 0.1);
   Normalize(out, 0.92f);
@@ -478,7 +491,11 @@ Buffer Shot(Rng& rng, double thumpHz, double blastDecay, double echoDelay, doubl
 Buffer Ricochet(Rng& rng, double startHz, double endHz, double seconds) {
   int size = Samples(seconds);
   Buffer out(size, 0.0f);
-  for (int k = 0; k < 4; ++k) AddMode(out, 0, rng.Range(2200, 4800), rng.Range(0.015f, 0.04f), 0.18f);
+  for (int k = 0; k < 4; ++k) {
+    float hz = rng.Range(2200, 4800);
+    float decay = rng.Range(0.015f, 0.04f);
+    AddMode(out, 0, hz, decay, 0.18f);
+  }
   Biquad hit = HighPass(2000);
   AddNoiseBurst(out, rng, 0, 0.0002, 0.004, 0.9f, &hit);
   Biquad air = BandPass(startHz, 14);
@@ -529,8 +546,9 @@ Buffer SawCut(Rng& rng, double motorHz, int teeth, double seconds) {
   }
   for (int k = 0; k < 20; ++k) {  // grit flung off the blade
     Biquad grit = HighPass(3500);
-    AddNoiseBurst(out, rng, Samples(rng.Range(0.15f, seconds - 0.3)), 0.0002, 0.002, rng.Range(0.1f, 0.3f),
-                  &grit);
+    float when = rng.Range(0.15f, seconds - 0.3);
+    float level = rng.Range(0.1f, 0.3f);
+    AddNoiseBurst(out, rng, Samples(when), 0.0002, 0.002, level, &grit);
   }
   Saturate(out, 2.5f);
   FadeEdges(out, 0.002, 0.05);
@@ -551,8 +569,11 @@ Buffer PurchaseChime(Rng& rng) {
     for (auto& p : partials)
       AddMode(out, at, notes[n] * p[0], 0.55 / p[0] + 0.1, static_cast<float>(p[1] * 0.5), 0, 0.002);
   }
-  for (int k = 0; k < 6; ++k)
-    AddMode(out, Samples(0.02 * k), rng.Range(5200, 9500), rng.Range(0.03f, 0.07f), 0.12f);
+  for (int k = 0; k < 6; ++k) {
+    float hz = rng.Range(5200, 9500);
+    float decay = rng.Range(0.03f, 0.07f);
+    AddMode(out, Samples(0.02 * k), hz, decay, 0.12f);
+  }
   FadeEdges(out, 0.001, 0.2);
   Normalize(out, 0.75f);
   return out;
