@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/clip_catalog.h"
+#include "platform/audio/components.h"
 #include "platform/content/content.h"
 #include "platform/core/class_state.h"
 #include "platform/core/device.h"
@@ -34,6 +36,14 @@ std::string DefaultContentDir() {
   if (const char* env = std::getenv("SCRAPDRIVE_CONTENT"); env && *env) return env;
   return SCRAPDRIVE_CONTENT_DIR;
 }
+
+/// Where the generated art and sound are: the build's own folder unless SCRAPDRIVE_GENERATED says.
+std::filesystem::path GeneratedDir() {
+  if (const char* env = std::getenv("SCRAPDRIVE_GENERATED"); env && *env) return env;
+  return SCRAPDRIVE_GENERATED_DIR;
+}
+
+void RegisterEngineTypes() { platform::RegisterAudioTypes(); }
 
 // Keys pressed with the `key` action are released at the next frame.
 std::vector<platform::Key> g_releaseNextFrame;
@@ -111,6 +121,14 @@ int Run(const Options& options) {
     return 2;
   };
 
+  RegisterEngineTypes();
+  try {
+    platform::ClipCatalog::Clear();
+    platform::ClipCatalog::Load(GeneratedDir() / "sound");
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
+  }
+
   std::unique_ptr<platform::ContentLibrary> content;
   try {
     content = std::make_unique<platform::ContentLibrary>(options.content.empty() ? DefaultContentDir() : options.content);
@@ -166,11 +184,16 @@ int Run(const Options& options) {
 
   platform::RuntimeSettings settings;
   settings.fixedStep = content->project().fixedStep;
+  // Subsystems outlive the runtime, whose objects reach them while the last scene is torn down.
+  HostMessages hostMessages(inbox);
+  // No sound device headless or muted: the silent backend keeps the same timing.
+  platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
+  platform::AudioService audioService(audio);
   platform::Runtime runtime(settings);
   platform::Time::maxFrameDelta = content->project().maxFrameDelta;
   runtime.SetSceneSource(content.get());
-  HostMessages hostMessages(inbox);
   runtime.AddSubsystem(&hostMessages);
+  runtime.AddSubsystem(&audioService);
 
   std::vector<double> frameMs;
   long long frames = 0;

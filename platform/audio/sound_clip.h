@@ -23,6 +23,7 @@ class SoundClip {
   static SoundClip FromFloat(std::string name, int sampleRate, int channels, std::span<const float> samples);
 
   const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
   int SampleRate() const { return sampleRate_; }
   int Channels() const { return channels_; }
   /// Number of frames (samples per channel).
