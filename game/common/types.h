@@ -28,7 +28,15 @@ inline constexpr int kLoosePieces = 22;
 }  // namespace layers
 
 /// The car's upgradable part kinds, numbered as in the saved progress.
-enum class PartName { Engine = 0, Stabs = 1, Transmission = 2, FuelTank = 3, Armor = 4, Weapon = 5, Wheel = 6 };
+enum class PartName {
+  Engine = 0,
+  Stabs = 1,
+  Transmission = 2,
+  FuelTank = 3,
+  Armor = 4,
+  Weapon = 5,
+  Wheel = 6
+};
 
 inline constexpr int kPartKindCount = 7;
 

@@ -41,6 +41,8 @@ void PelvantoAdapter::OnMenuAction(const std::string& name, const std::string& p
   CallJavaFunc("OnGameAction", {"menu", name, p});
 }
 
-void RegisterHostTypes() { platform::TypeRegistry::Get().Register<Advertising, platform::Component>("Advertising"); }
+void RegisterHostTypes() {
+  platform::TypeRegistry::Get().Register<Advertising, platform::Component>("Advertising");
+}
 
 }  // namespace game

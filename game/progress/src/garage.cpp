@@ -60,8 +60,8 @@ void Garage::Load() {
 void Garage::Save() {
   detail::ProgressState& s = Loaded();
   platform::Store& store = Prefs();
-  store.SetString(keys::kCars,
-                  KeepStoredTail(EncodeCars(s.unlockCars), s.unlockCars.size(), store.GetString(keys::kCars)));
+  store.SetString(keys::kCars, KeepStoredTail(EncodeCars(s.unlockCars), s.unlockCars.size(),
+                                              store.GetString(keys::kCars)));
   FlushPrefs();
 }
 

@@ -56,7 +56,8 @@ void Maps::Load() {
 void Maps::Save() {
   detail::ProgressState& s = Loaded();
   platform::Store& store = Prefs();
-  store.SetString(keys::kMaps, KeepStoredTail(EncodeMaps(s.maps), s.maps.unlocks.size(), store.GetString(keys::kMaps)));
+  store.SetString(keys::kMaps,
+                  KeepStoredTail(EncodeMaps(s.maps), s.maps.unlocks.size(), store.GetString(keys::kMaps)));
   FlushPrefs();
 }
 

@@ -1,16 +1,16 @@
 #include "game/progress/progress.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
-#include <cctype>
 #include <stdexcept>
 
 #include "game/common/prefs.h"
 #include "game/progress/garage.h"
 #include "game/progress/maps.h"
-#include "platform/core/class_state.h"
 #include "game/progress/src/progress_state.h"
+#include "platform/core/class_state.h"
 
 namespace game {
 
@@ -23,7 +23,8 @@ ProgressState& State() {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = platform::ClassState::Register("game::Progress", [] { detail::State() = {}; });
+[[maybe_unused]] const bool kRegistered =
+    platform::ClassState::Register("game::Progress", [] { detail::State() = {}; });
 
 std::string_view Trim(std::string_view s) {
   auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -64,7 +65,8 @@ void WriteBoolKey(const char* key, bool value) {
 
 void ConfigureProgress(const platform::Json& settings) {
   if (!settings.is_object() || !settings.contains("progress") || !settings["progress"].is_object())
-    throw platform::ContentError("project.json", "/settings/progress", "expected {\"countCars\": n, \"countMaps\": n}");
+    throw platform::ContentError("project.json", "/settings/progress",
+                                 "expected {\"countCars\": n, \"countMaps\": n}");
   const platform::Json& progress = settings["progress"];
   // The fifth character of a car's name holds its number, so there are at most nine cars.
   int cars = ReadCount(progress, "countCars", 9);
@@ -147,7 +149,8 @@ void DecodeMaps(std::string_view text, MapsState& maps) {
     std::size_t start = 0;
     while (true) {
       std::size_t end = entry.find('*', start);
-      fields.push_back(entry.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      fields.push_back(
+          entry.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
       if (end == std::string_view::npos) break;
       start = end + 1;
     }
@@ -199,7 +202,8 @@ std::string CarKey(std::string_view carObjectName) {
   // One pass, left to right: "((Clone)Clone)" leaves "(Clone)".
   std::string name;
   std::size_t from = 0;
-  for (std::size_t at; (at = carObjectName.find(kClone, from)) != std::string_view::npos; from = at + kClone.size())
+  for (std::size_t at; (at = carObjectName.find(kClone, from)) != std::string_view::npos;
+       from = at + kClone.size())
     name.append(carObjectName.substr(from, at - from));
   name.append(carObjectName.substr(from));
   return std::string(Trim(name));
