@@ -22,6 +22,8 @@
 #include "platform/core/script.h"
 #include "platform/core/time.h"
 #include "platform/core/types.h"
+#include "platform/host/host.h"
+#include "platform/store/store.h"
 
 namespace app {
 namespace {
@@ -49,7 +51,25 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+/// Delivers what the host activity sent, at the start of each frame, on the main thread.
+class HostMessages : public platform::Subsystem {
+ public:
+  explicit HostMessages(platform::HostInbox& inbox) : inbox_(inbox) {}
+  void OnFrameStart() override {
+    for (auto& m : inbox_.Drain()) platform::Deliver(m.objectName, m.operation, m.argument);
+  }
+
+ private:
+  platform::HostInbox& inbox_;
+};
+
 }  // namespace
+
+void RegisterHostScriptAction(platform::HostInbox& inbox) {
+  platform::InputScript::RegisterAction("host", 2, 3, [&inbox](const platform::ScriptLine& l) {
+    inbox.Post({l.words[0], l.words[1], l.words.size() > 2 ? l.words[2] : ""});
+  });
+}
 
 void RegisterCoreScriptActions() {
   using platform::InputScript;
@@ -109,9 +129,28 @@ int Run(const Options& options) {
     return fail("unknown scene \"" + startScene + "\" (scenes: " + known + ")");
   }
 
+  // Saved progress: one file, locked against a second instance.
+  std::unique_ptr<platform::Store> store;
+  try {
+    store = std::make_unique<platform::Store>(options.save.empty() ? platform::DefaultStorePath()
+                                                                    : std::filesystem::path(options.save));
+  } catch (const platform::StoreError& e) {
+    return fail(e.what());
+  }
+
+  platform::HostInbox inbox;
+  std::unique_ptr<platform::HostActivity> hostActivity;
+  try {
+    hostActivity = platform::MakeHost(options.host, inbox);
+  } catch (const platform::HostError& e) {
+    return fail(e.what());
+  }
+  platform::HostCallLog host(*hostActivity);
+
   platform::InputScript script;
   platform::InputScript::ClearActions();
   RegisterCoreScriptActions();
+  RegisterHostScriptAction(inbox);
   if (!options.input.empty()) {
     try {
       script.Load(options.input);
@@ -130,6 +169,8 @@ int Run(const Options& options) {
   platform::Runtime runtime(settings);
   platform::Time::maxFrameDelta = content->project().maxFrameDelta;
   runtime.SetSceneSource(content.get());
+  HostMessages hostMessages(inbox);
+  runtime.AddSubsystem(&hostMessages);
 
   std::vector<double> frameMs;
   long long frames = 0;
@@ -172,6 +213,12 @@ int Run(const Options& options) {
     failure = (options.input.empty() ? std::string() : options.input + ": ") + e.what();
   }
   if (!failure.empty()) status = fail(failure);
+  try {
+    store->Save();  // a clean exit keeps every write
+  } catch (const platform::StoreError& e) {
+    platform::Log::Error(e.what());
+    if (status == 0) status = fail(e.what());
+  }
 
   if (!options.report.empty()) {
     Json report;
@@ -181,11 +228,14 @@ int Run(const Options& options) {
     report["realTime"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report["time"] = {{"scale", platform::Time::scale}, {"fixedStep", platform::Time::fixedStep}};
     report["seed"] = seed;
+    report["store"] = platform::StoreToJson(*store);
+    report["host"] = host.ToJson();
     report["log"] = logLines;
     report["perf"] = {{"frameMs", {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}}}};
     std::ofstream out(options.report);
     if (!out) return fail("cannot write the report to " + options.report);
-    out << report.dump(2) << "\n";
+    // Stored strings and host arguments need not be valid UTF-8.
+    out << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
   }
   return status;
 }

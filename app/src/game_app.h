@@ -3,6 +3,10 @@
 
 #include "app/src/options.h"
 
+namespace platform {
+class HostInbox;
+}
+
 namespace app {
 
 /// Runs the game with these options; returns the process exit status (0 for a normal end, 2 for bad
@@ -11,5 +15,7 @@ int Run(const Options& options);
 
 /// Registers the scripted-input actions that the core serves: key, key-down, key-up, call.
 void RegisterCoreScriptActions();
+/// Registers the `host` action: OBJECT OPERATION [ARG] sent through the host-to-game queue.
+void RegisterHostScriptAction(platform::HostInbox& inbox);
 
 }  // namespace app

@@ -150,6 +150,11 @@ std::vector<T*> FindAll() {
     });
   return out;
 }
+/// A named message to a named object (the host activity's way in): invokes the operation on every
+/// component of the first active object of that name that has it, with the text as its argument.
+/// Returns how many components took it; an unknown object or operation, or an argument that does not
+/// parse, is logged as a warning and changes nothing.
+int Deliver(std::string_view objectName, std::string_view operation, std::string_view argument);
 /// The first active object with this name, or nullptr.
 SceneObject* FindByName(std::string_view name);
 /// An object named by its name, its path from the scene root ("HUD/Pause") or "@Type" (the first

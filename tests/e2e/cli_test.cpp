@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/store/store.h"
 #include "run_binary.h"
 
 using nlohmann::json;
@@ -75,4 +76,33 @@ TEST(Cli, ListsScenes) {
   auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Lifecycle\nSecond\nEmpty\nCopies\n");
+}
+
+TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
+  std::string save = test::TempPath("progress.db"), report = test::TempPath("store_report.json");
+  std::remove(save.c_str());
+  {
+    platform::Store store(save);
+    store.SetInt("coins", 120);
+    store.SetString("curCar", "oops");
+    store.Save();
+  }
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save", save,
+                          "--host", "log:" + test::TempPath("host.jsonl"), "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json rep = Report(report);
+  EXPECT_EQ(rep["store"]["coins"], (json{{"int", 120}}));
+  EXPECT_EQ(rep["store"]["curCar"], (json{{"string", "oops"}}));
+  EXPECT_EQ(rep["host"], json::array());
+
+  // While another instance holds the file, the game is refused with one clear line.
+  platform::Store holder(save);
+  auto second = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save", save});
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(test::CountLines(second.err), 1) << second.err;
+  EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+
+  auto badHost = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--host", "bogus"});
+  EXPECT_EQ(badHost.status, 2);
+  EXPECT_EQ(test::CountLines(badHost.err), 1) << badHost.err;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,10 +33,21 @@ inline std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
 }
 
+/// Runs the game with these arguments. Unless the arguments name a save file, each run gets a fresh one
+/// of its own, so tests never touch the player's progress or each other's.
 inline RunResult RunScrapdrive(const std::vector<std::string>& args) {
-  std::string outPath = TempPath("stdout.txt"), errPath = TempPath("stderr.txt");
+  static int runs = 0;
+  std::string tag = std::to_string(++runs);
+  std::string outPath = TempPath("stdout" + tag + ".txt"), errPath = TempPath("stderr" + tag + ".txt");
   std::vector<std::string> all = {SCRAPDRIVE_BINARY_DIR "/app/scrapdrive"};
   all.insert(all.end(), args.begin(), args.end());
+  bool hasSave = false;
+  for (auto& a : args) hasSave = hasSave || a == "--save";
+  if (!hasSave) {
+    std::string save = TempPath("save" + tag + ".db");
+    std::remove(save.c_str());
+    all.insert(all.end(), {"--save", save});
+  }
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -574,6 +574,24 @@ void LoadScene(int buildIndex) { Rt().RequestLoad(buildIndex); }
 const std::string& ActiveSceneName() { return Rt().scene().name(); }
 int ActiveSceneIndex() { return Rt().scene().buildIndex(); }
 
+int Deliver(std::string_view objectName, std::string_view operation, std::string_view argument) {
+  SceneObject* target = FindByName(objectName);
+  std::string what = "message " + std::string(operation) + "(\"" + std::string(argument) + "\") to \"" +
+                     std::string(objectName) + "\"";
+  if (!target) {
+    Log::Warning(what + ": no such active object");
+    return 0;
+  }
+  try {
+    int n = InvokeOnObject(*target, operation, argument);
+    if (n == 0) Log::Warning(what + ": no component takes it");
+    return n;
+  } catch (const std::invalid_argument& e) {
+    Log::Warning(what + ": " + e.what());
+    return 0;
+  }
+}
+
 SceneObject* FindByName(std::string_view name) {
   SceneObject* found = nullptr;
   if (Runtime* rt = Runtime::Current())

@@ -1,0 +1,207 @@
+#include "platform/audio/audio_system.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/audio/openal_backend.h"
+#include "platform/audio/silent_backend.h"
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+
+PlayParams Clamped(PlayParams p) {
+  p.pitch = (p.pitch == p.pitch) ? Clamp(p.pitch, 0.0f, 16.0f) : 1.0f;
+  p.volume = (p.volume == p.volume) ? Clamp01(p.volume) : 1.0f;
+  p.priority = std::clamp(p.priority, kMostImportantPriority, kLeastImportantPriority);
+  return p;
+}
+
+VoiceParams ToVoice(const PlayParams& p) {
+  return VoiceParams{p.loop, p.pitch, p.volume, p.positional, p.position};
+}
+
+}  // namespace
+
+float DistanceGain(const AudioSettings& s, float distance) {
+  float ref = s.referenceDistance > 0 ? s.referenceDistance : 1e-3f;
+  float d = std::clamp(distance, ref, std::max(ref, s.maxDistance));
+  float denom = ref + s.rolloff * (d - ref);
+  return denom > 0 ? std::min(1.0f, ref / denom) : 1.0f;
+}
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, AudioSettings settings)
+    : backend_(std::move(backend)), settings_(settings) {
+  settings_.voices = std::max(settings_.voices, 1);
+  int voices = backend_ ? backend_->Open(settings_) : 0;
+  if (voices <= 0) {
+    if (backend_)
+      Log::Warning("audio: the " + std::string(backend_->Name()) + " backend has no voices; sound is silent");
+    backend_ = std::make_unique<SilentBackend>();
+    voices = backend_->Open(settings_);
+  }
+  voices_.resize(static_cast<size_t>(voices));
+  backend_->SetListener(listener_);
+}
+
+AudioSystem::~AudioSystem() { StopAll(); }
+
+AudioSystem::Voice* AudioSystem::Find(SoundHandle h) {
+  if (h.slot == 0 || h.slot > voices_.size()) return nullptr;
+  Voice& v = voices_[h.slot - 1];
+  return v.busy && v.generation == h.generation ? &v : nullptr;
+}
+
+const AudioSystem::Voice* AudioSystem::Find(SoundHandle h) const {
+  return const_cast<AudioSystem*>(this)->Find(h);
+}
+
+void AudioSystem::Free(int index) {
+  Voice& v = voices_[index];
+  v.busy = false;
+  v.clip.reset();
+  ++v.generation;  // every handle to the old sound goes stale
+}
+
+float AudioSystem::AudibleGain(const Voice& v) const {
+  float g = v.params.volume;
+  if (v.params.positional) g *= DistanceGain(settings_, Distance(v.params.position, listener_));
+  return g;
+}
+
+SoundHandle AudioSystem::Play(std::shared_ptr<const SoundClip> clip, const PlayParams& requested) {
+  if (!clip || clip->Empty()) return {};
+  PlayParams params = Clamped(requested);
+
+  int chosen = -1;
+  for (int i = 0; i < VoiceCount(); ++i) {
+    if (!voices_[i].busy || !backend_->IsPlaying(i)) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen < 0) {
+    // Every voice is busy: pick the least important sound (largest priority number, then
+    // quietest, then oldest) and take its voice if it is not more important than the newcomer.
+    int victim = 0;
+    for (int i = 1; i < VoiceCount(); ++i) {
+      const Voice& a = voices_[i];
+      const Voice& b = voices_[victim];
+      if (a.params.priority != b.params.priority) {
+        if (a.params.priority > b.params.priority) victim = i;
+        continue;
+      }
+      float ga = AudibleGain(a), gb = AudibleGain(b);
+      if (ga != gb) {
+        if (ga < gb) victim = i;
+        continue;
+      }
+      if (a.started < b.started) victim = i;
+    }
+    if (voices_[victim].params.priority < params.priority) return {};
+    backend_->Stop(victim);
+    chosen = victim;
+  }
+  Free(chosen);
+  Voice& v = voices_[chosen];
+  v.busy = true;
+  v.clip = clip;
+  v.params = params;
+  v.started = ++startCounter_;
+  backend_->Start(chosen, std::move(clip), ToVoice(params));
+  return SoundHandle{static_cast<uint32_t>(chosen + 1), v.generation};
+}
+
+void AudioSystem::Stop(SoundHandle sound) {
+  if (!Find(sound)) return;
+  backend_->Stop(static_cast<int>(sound.slot - 1));
+  Free(static_cast<int>(sound.slot - 1));
+}
+
+void AudioSystem::StopAll() {
+  for (int i = 0; i < VoiceCount(); ++i) {
+    if (!voices_[i].busy) continue;
+    backend_->Stop(i);
+    Free(i);
+  }
+}
+
+bool AudioSystem::IsPlaying(SoundHandle sound) const {
+  return Find(sound) && backend_->IsPlaying(static_cast<int>(sound.slot - 1));
+}
+
+float AudioSystem::Offset(SoundHandle sound) const {
+  return Find(sound) ? backend_->Offset(static_cast<int>(sound.slot - 1)) : 0.0f;
+}
+
+const PlayParams* AudioSystem::Params(SoundHandle sound) const {
+  const Voice* v = Find(sound);
+  return v && backend_->IsPlaying(static_cast<int>(sound.slot - 1)) ? &v->params : nullptr;
+}
+
+void AudioSystem::Push(int index) { backend_->Set(index, ToVoice(voices_[index].params)); }
+
+void AudioSystem::SetPitch(SoundHandle sound, float pitch) {
+  if (Voice* v = Find(sound)) {
+    PlayParams p = v->params;
+    p.pitch = pitch;
+    v->params = Clamped(p);
+    Push(static_cast<int>(sound.slot - 1));
+  }
+}
+
+void AudioSystem::SetVolume(SoundHandle sound, float volume) {
+  if (Voice* v = Find(sound)) {
+    PlayParams p = v->params;
+    p.volume = volume;
+    v->params = Clamped(p);
+    Push(static_cast<int>(sound.slot - 1));
+  }
+}
+
+void AudioSystem::SetPriority(SoundHandle sound, int priority) {
+  if (Voice* v = Find(sound))
+    v->params.priority = std::clamp(priority, kMostImportantPriority, kLeastImportantPriority);
+}
+
+void AudioSystem::SetLoop(SoundHandle sound, bool loop) {
+  if (Voice* v = Find(sound)) {
+    v->params.loop = loop;
+    Push(static_cast<int>(sound.slot - 1));
+  }
+}
+
+void AudioSystem::SetPosition(SoundHandle sound, Vec2 position) {
+  if (Voice* v = Find(sound)) {
+    v->params.position = position;
+    Push(static_cast<int>(sound.slot - 1));
+  }
+}
+
+void AudioSystem::SetListener(Vec2 position) {
+  listener_ = position;
+  backend_->SetListener(position);
+}
+
+void AudioSystem::Update(float unscaledDt) {
+  backend_->Update(unscaledDt);
+  for (int i = 0; i < VoiceCount(); ++i) {
+    if (voices_[i].busy && !backend_->IsPlaying(i)) Free(i);
+  }
+}
+
+int AudioSystem::PlayingCount() const {
+  int n = 0;
+  for (int i = 0; i < VoiceCount(); ++i) n += voices_[i].busy && backend_->IsPlaying(i);
+  return n;
+}
+
+std::unique_ptr<AudioBackend> MakeAudioBackend(bool mute) {
+  if (mute) return std::make_unique<SilentBackend>();
+  std::string why;
+  if (auto device = OpenAlBackend::OpenDevice(nullptr, &why)) return device;
+  Log::Warning("audio: " + why + "; sound is silent");
+  return std::make_unique<SilentBackend>();
+}
+
+}  // namespace platform

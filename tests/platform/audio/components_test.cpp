@@ -1,0 +1,164 @@
+// SoundSource and SoundListener on scene objects, run by the real runtime: the silent backend
+// for the lifecycle, the loopback device for what the listener hears.
+
+#include "platform/audio/components.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/openal_backend.h"
+#include "platform/audio/silent_backend.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+
+namespace platform {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+std::shared_ptr<const SoundClip> Sine(float seconds, float hz = 440, int rate = 44100) {
+  std::vector<float> s(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(2 * kPi * hz * static_cast<float>(i) / rate);
+  return std::make_shared<SoundClip>(SoundClip::FromFloat("sine", rate, 1, s));
+}
+
+class Components : public ::testing::Test {
+ protected:
+  explicit Components(std::unique_ptr<AudioBackend> backend = std::make_unique<SilentBackend>())
+      : system(std::move(backend)), service(system) {
+    Time::Reset();
+    rt.AddSubsystem(&service);
+  }
+  ~Components() override { rt.RemoveSubsystem(&service); }
+
+  SoundSource* MakeSource(const char* name, std::shared_ptr<const SoundClip> clip) {
+    SceneObject* o = rt.AddToScene(std::make_unique<SceneObject>(name));
+    auto* s = o->Add<SoundSource>();
+    s->clip = std::move(clip);
+    return s;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) rt.Frame(kDt);
+  }
+
+  AudioSystem system;
+  AudioService service;
+  Runtime rt;
+};
+
+TEST_F(Components, OneShotEndsAfterItsLengthAndLoopGoesOn) {
+  auto* once = MakeSource("once", Sine(0.5f));
+  auto* loop = MakeSource("loop", Sine(0.2f));
+  loop->loop = true;
+  EXPECT_FALSE(once->isPlaying()) << "a source does not play until told";
+  once->Play();
+  loop->Play();
+  Frames(29);
+  EXPECT_TRUE(once->isPlaying());
+  EXPECT_NEAR(once->time(), 29 * kDt, 1e-3f);
+  Frames(2);
+  EXPECT_FALSE(once->isPlaying());
+  EXPECT_TRUE(loop->isPlaying());
+  // Pitch is read live: at double speed the restarted one-shot ends in half the time.
+  once->Play();
+  Frames(1);
+  once->pitch = 2.0f;
+  Frames(14);
+  EXPECT_TRUE(once->isPlaying());
+  Frames(2);
+  EXPECT_FALSE(once->isPlaying());
+  // Slow motion does not stretch sound: play positions follow the unscaled frame time.
+  Time::scale = 0.125f;
+  once->pitch = 1.0f;
+  once->Play();
+  Frames(31);
+  EXPECT_FALSE(once->isPlaying());
+  Time::scale = 1.0f;
+  loop->Stop();
+  EXPECT_FALSE(loop->isPlaying());
+}
+
+TEST_F(Components, DisabledSourceStopsAndEnablingDoesNotReplay) {
+  auto* s = MakeSource("s", Sine(2.0f));
+  s->loop = true;
+  s->Play();
+  Frames(2);
+  ASSERT_TRUE(s->isPlaying());
+  s->SetEnabled(false);
+  EXPECT_FALSE(s->isPlaying());
+  s->Play();
+  EXPECT_FALSE(s->isPlaying()) << "a disabled source cannot play";
+  s->SetEnabled(true);
+  Frames(2);
+  EXPECT_FALSE(s->isPlaying());
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  // Deactivating the object stops it too; destroying it frees its voice.
+  s->object().SetActive(false);
+  EXPECT_FALSE(s->isPlaying());
+  s->object().SetActive(true);
+  s->Play();
+  ASSERT_EQ(system.PlayingCount(), 1);
+  Destroy(&s->object());
+  Frames(1);
+  EXPECT_EQ(system.PlayingCount(), 0);
+}
+
+TEST_F(Components, NoClipOrNoServiceMeansSilence) {
+  auto* s = MakeSource("s", nullptr);
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  s->clip = Sine(1.0f);
+  s->priority = 999;  // clamped to the least important, still plays when a voice is free
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+}
+
+class HeardComponents : public Components {
+ protected:
+  HeardComponents() : Components(OpenAlBackend::OpenLoopback(44100, 2)) {
+    device = dynamic_cast<OpenAlBackend*>(&system.Backend());
+  }
+  // One frame: the runtime runs (the service syncs and updates), then that frame is mixed.
+  float FramesRms(int n) {
+    std::vector<float> out(735 * 2);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      rt.Frame(kDt);
+      device->Render(out.data(), 735);
+      for (float v : out) sum += double(v) * v;
+    }
+    return static_cast<float>(std::sqrt(sum / (n * out.size())));
+  }
+  OpenAlBackend* device = nullptr;
+};
+
+TEST_F(HeardComponents, SpatialSourceFollowsItsObjectAndTheListenerItsCamera) {
+  ASSERT_NE(device, nullptr);
+  SceneObject* camera = rt.AddToScene(std::make_unique<SceneObject>("Camera"));
+  camera->Add<SoundListener>();
+  auto* s = MakeSource("scream", Sine(3.0f));
+  s->spatial = true;
+  s->object().transform().SetPosition(Vec2{0, 1});
+  s->Play();
+  FramesRms(2);
+  float beside = FramesRms(10);
+  s->object().transform().SetPosition(Vec2{50, 1});  // the sound's object moves away
+  FramesRms(2);
+  float far = FramesRms(10);
+  EXPECT_GT(beside, 0.05f);
+  EXPECT_LT(far, 0.25f * beside);
+  camera->transform().SetPosition(Vec2{50, 0});  // the camera catches up
+  FramesRms(2);
+  EXPECT_NEAR(FramesRms(10), beside, 0.15f * beside);
+  // Volume is read live.
+  s->volume = 0.0f;
+  FramesRms(2);
+  EXPECT_LT(FramesRms(10), 1e-5f);
+}
+
+}  // namespace
+}  // namespace platform
