@@ -30,8 +30,9 @@ enum class AnimProperty { Position, Rotation, Scale, Color, Sprite, Active };
 template <>
 struct EnumNames<AnimProperty> {
   static constexpr std::pair<AnimProperty, const char*> values[] = {
-      {AnimProperty::Position, "position"}, {AnimProperty::Rotation, "rotation"}, {AnimProperty::Scale, "scale"},
-      {AnimProperty::Color, "color"},       {AnimProperty::Sprite, "sprite"},     {AnimProperty::Active, "active"}};
+      {AnimProperty::Position, "position"}, {AnimProperty::Rotation, "rotation"},
+      {AnimProperty::Scale, "scale"},       {AnimProperty::Color, "color"},
+      {AnimProperty::Sprite, "sprite"},     {AnimProperty::Active, "active"}};
 };
 
 /// One key: `value` holds x, y, z (position, scale), the angle in `value.r` (rotation), the colour,
@@ -62,19 +63,23 @@ struct AnimTransition {
   float duration = 0;
 };
 
-template <> struct FieldCodec<AnimKey> : PlainCodec<AnimKey> {
+template <>
+struct FieldCodec<AnimKey> : PlainCodec<AnimKey> {
   static void Load(const Json& j, AnimKey& v, FieldReader& r);
   static Json Dump(const AnimKey& v);
 };
-template <> struct FieldCodec<AnimTrack> : PlainCodec<AnimTrack> {
+template <>
+struct FieldCodec<AnimTrack> : PlainCodec<AnimTrack> {
   static void Load(const Json& j, AnimTrack& v, FieldReader& r);
   static Json Dump(const AnimTrack& v);
 };
-template <> struct FieldCodec<AnimState> : PlainCodec<AnimState> {
+template <>
+struct FieldCodec<AnimState> : PlainCodec<AnimState> {
   static void Load(const Json& j, AnimState& v, FieldReader& r);
   static Json Dump(const AnimState& v);
 };
-template <> struct FieldCodec<AnimTransition> : PlainCodec<AnimTransition> {
+template <>
+struct FieldCodec<AnimTransition> : PlainCodec<AnimTransition> {
   static void Load(const Json& j, AnimTransition& v, FieldReader& r);
   static Json Dump(const AnimTransition& v);
 };

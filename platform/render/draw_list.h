@@ -3,11 +3,11 @@
 // append quads in draw order; consecutive quads of the same texture extend one batch, and each
 // batch goes to the backend as one SDL_RenderGeometry call.
 
+#include <SDL2/SDL_render.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <SDL2/SDL_render.h>
 
 #include "platform/core/math.h"
 #include "platform/render/sprite.h"

@@ -12,9 +12,10 @@ enum class StopAction { None, Disable, Destroy };
 
 template <>
 struct EnumNames<EmitterShape> {
-  static constexpr std::pair<EmitterShape, const char*> values[] = {
-      {EmitterShape::Point, "point"}, {EmitterShape::Circle, "circle"}, {EmitterShape::Box, "box"},
-      {EmitterShape::Cone, "cone"}};
+  static constexpr std::pair<EmitterShape, const char*> values[] = {{EmitterShape::Point, "point"},
+                                                                    {EmitterShape::Circle, "circle"},
+                                                                    {EmitterShape::Box, "box"},
+                                                                    {EmitterShape::Cone, "cone"}};
 };
 template <>
 struct EnumNames<StopAction> {

@@ -12,12 +12,13 @@ namespace platform {
 
 /// What a visual needs to turn world units into screen pixels.
 struct WorldView {
-  Vec2 centre;           // camera position
-  float pixelsPerUnit;   // screen pixels per world unit
-  Vec2 screenCentre;     // pixels
-  Rect rect;             // the visible world rectangle
+  Vec2 centre;          // camera position
+  float pixelsPerUnit;  // screen pixels per world unit
+  Vec2 screenCentre;    // pixels
+  Rect rect;            // the visible world rectangle
   Vec2 ToScreen(Vec2 w) const {
-    return {screenCentre.x + (w.x - centre.x) * pixelsPerUnit, screenCentre.y - (w.y - centre.y) * pixelsPerUnit};
+    return {screenCentre.x + (w.x - centre.x) * pixelsPerUnit,
+            screenCentre.y - (w.y - centre.y) * pixelsPerUnit};
   }
 };
 

@@ -43,7 +43,7 @@ enum class CanvasScale { Min, MatchHeight };
 template <>
 struct EnumNames<CanvasScale> {
   static constexpr std::pair<CanvasScale, const char*> values[] = {{CanvasScale::Min, "min"},
-                                                                  {CanvasScale::MatchHeight, "matchHeight"}};
+                                                                   {CanvasScale::MatchHeight, "matchHeight"}};
 };
 
 class Canvas : public Component {
@@ -97,7 +97,7 @@ enum class LayoutAlign { Start, Center, End };
 template <>
 struct EnumNames<LayoutDirection> {
   static constexpr std::pair<LayoutDirection, const char*> values[] = {{LayoutDirection::Row, "row"},
-                                                                      {LayoutDirection::Column, "column"}};
+                                                                       {LayoutDirection::Column, "column"}};
 };
 template <>
 struct EnumNames<LayoutAlign> {

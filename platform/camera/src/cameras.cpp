@@ -68,7 +68,8 @@ void FieldCodec<GroupMember>::Load(const Json& j, GroupMember& v, FieldReader& r
   if (j.contains("radius")) FieldCodec<float>::Load(j["radius"], v.radius, r);
 }
 Json FieldCodec<GroupMember>::Dump(const GroupMember& v) {
-  return {{"target", FieldCodec<Ref<SceneObject>>::Dump(v.target)}, {"weight", v.weight}, {"radius", v.radius}};
+  return {
+      {"target", FieldCodec<Ref<SceneObject>>::Dump(v.target)}, {"weight", v.weight}, {"radius", v.radius}};
 }
 void FieldCodec<GroupMember>::Copy(const GroupMember& s, GroupMember& t, const CloneMap& map) {
   FieldCodec<Ref<SceneObject>>::Copy(s.target, t.target, map);
@@ -179,9 +180,8 @@ void RegisterCameraTypes() {
     t.Field("offset", &VirtualCamera::offset);
     t.Operation("SetPriority", &VirtualCamera::SetPriority);
   });
-  r.Register<TargetGroup, Component>("TargetGroup", [](TypeBuilder<TargetGroup>& t) {
-    t.Field("members", &TargetGroup::members);
-  });
+  r.Register<TargetGroup, Component>(
+      "TargetGroup", [](TypeBuilder<TargetGroup>& t) { t.Field("members", &TargetGroup::members); });
   r.Register<CameraController, Component>("CameraController", [](TypeBuilder<CameraController>& t) {
     t.Field("defaultBlend", &CameraController::defaultBlend);
   });

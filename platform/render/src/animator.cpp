@@ -48,7 +48,8 @@ void FieldCodec<AnimTrack>::Load(const Json& j, AnimTrack& v, FieldReader& r) {
   std::stable_sort(v.keys.begin(), v.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
 }
 Json FieldCodec<AnimTrack>::Dump(const AnimTrack& v) {
-  return {{"path", v.path}, {"property", FieldCodec<AnimProperty>::Dump(v.property)},
+  return {{"path", v.path},
+          {"property", FieldCodec<AnimProperty>::Dump(v.property)},
           {"keys", FieldCodec<std::vector<AnimKey>>::Dump(v.keys)}};
 }
 
@@ -62,8 +63,9 @@ void FieldCodec<AnimState>::Load(const Json& j, AnimState& v, FieldReader& r) {
   if (j.contains("tracks")) FieldCodec<std::vector<AnimTrack>>::Load(j["tracks"], v.tracks, r);
 }
 Json FieldCodec<AnimState>::Dump(const AnimState& v) {
-  return {{"name", v.name}, {"loop", v.loop},     {"length", v.length},
-          {"next", v.next}, {"speed", v.speed}, {"tracks", FieldCodec<std::vector<AnimTrack>>::Dump(v.tracks)}};
+  return {{"name", v.name},     {"loop", v.loop},
+          {"length", v.length}, {"next", v.next},
+          {"speed", v.speed},   {"tracks", FieldCodec<std::vector<AnimTrack>>::Dump(v.tracks)}};
 }
 
 void FieldCodec<AnimTransition>::Load(const Json& j, AnimTransition& v, FieldReader& r) {
@@ -201,7 +203,8 @@ void Animator::Enter(int state, float fade) {
   if (fade > 0 && state >= 0) {
     for (auto& tr : states[state].tracks) {
       if (tr.keys.empty() || !Interpolates(tr.property)) continue;
-      if (SceneObject* o = TargetOf(object(), tr.path)) fadeFrom_.push_back({{&tr, Ref<SceneObject>(o)}, Read(*o, tr.property)});
+      if (SceneObject* o = TargetOf(object(), tr.path))
+        fadeFrom_.push_back({{&tr, Ref<SceneObject>(o)}, Read(*o, tr.property)});
     }
   }
   Apply();
@@ -265,8 +268,10 @@ void Animator::Apply() {
   const AnimState& s = states[state_];
   float len = Length(s);
   float t = time_;
-  if (s.loop && len > 0) t = std::fmod(time_, len);
-  else t = std::min(time_, len);
+  if (s.loop && len > 0)
+    t = std::fmod(time_, len);
+  else
+    t = std::min(time_, len);
   float mix = fadeDuration_ > 0 ? Clamp01(fadeTime_ / fadeDuration_) : 1.0f;
   Ref<Animator> self(this);
   for (const AnimTrack& tr : s.tracks) {

@@ -21,8 +21,8 @@ bool Pixels::SavePng(const std::string& path) const {
     Log::Error("screenshot " + path + ": nothing was drawn");
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                                      32, width * 4, SDL_PIXELFORMAT_RGBA32);
   bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
   if (!ok) Log::Error("screenshot " + path + ": " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
@@ -49,7 +49,6 @@ class SdlDrawer {
   std::unordered_map<std::uint64_t, std::size_t> index_;  // image id -> entry
   int submits_ = 0;
 };
-
 
 struct SdlDrawer::Entry {
   std::weak_ptr<const TextureImage> image;
@@ -134,8 +133,10 @@ class SoftwareBackend : public RenderBackend {
   SoftwareBackend(int w, int h) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_) Log::Error(std::string("software renderer: ") + SDL_GetError());
-    else drawer_ = std::make_unique<SdlDrawer>(renderer_);
+    if (!renderer_)
+      Log::Error(std::string("software renderer: ") + SDL_GetError());
+    else
+      drawer_ = std::make_unique<SdlDrawer>(renderer_);
   }
   ~SoftwareBackend() override {
     drawer_.reset();
@@ -180,10 +181,11 @@ class SdlWindowBackend : public WindowBackend {
       return false;
     }
     videoInit_ = true;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
-                               flags);
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                               s.height, flags);
     if (!window_) {
       Log::Error(std::string("cannot open a window: ") + SDL_GetError());
       return false;
@@ -231,7 +233,8 @@ class SdlWindowBackend : public WindowBackend {
           if (events.onQuit) events.onQuit();
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             if (events.onFocus) events.onFocus(focused_);
           } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize) {
@@ -270,7 +273,9 @@ class SdlWindowBackend : public WindowBackend {
 };
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeSoftwareBackend(int w, int h) { return std::make_unique<SoftwareBackend>(w, h); }
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int w, int h) {
+  return std::make_unique<SoftwareBackend>(w, h);
+}
 std::unique_ptr<RenderBackend> MakeNullBackend(int w, int h) { return std::make_unique<NullBackend>(w, h); }
 
 std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowSettings& settings) {

@@ -40,7 +40,8 @@ void ParticleEmitter::SpawnOne() {
       break;
     case EmitterShape::Circle: {
       offset = Random::InsideUnitCircle() * radius;
-      dir = offset.LengthSquared() > 1e-12f ? offset.Normalized() : Rotate({1, 0}, Random::Range(0.0f, 360.0f));
+      dir =
+          offset.LengthSquared() > 1e-12f ? offset.Normalized() : Rotate({1, 0}, Random::Range(0.0f, 360.0f));
       break;
     }
     case EmitterShape::Box:

@@ -103,7 +103,8 @@ const DrawList& Renderer::BuildDrawList() {
     for (VisualComponent* v : VisualComponent::All()) {
       Rect b;
       if (!v->Bounds(b) || !b.Overlaps(view.rect)) continue;
-      items_.push_back({v, v->sortingLayer, v->sortingOrder, v->transform().position().z, v->enableSequence()});
+      items_.push_back(
+          {v, v->sortingLayer, v->sortingOrder, v->transform().position().z, v->enableSequence()});
     }
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
@@ -165,8 +166,9 @@ int Renderer::AddEventListener(EventListener l) {
   return nextListener_++;
 }
 void Renderer::RemoveEventListener(int id) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& p) { return p.first == id; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& p) { return p.first == id; }),
+      listeners_.end());
 }
 
 }  // namespace platform

@@ -39,16 +39,17 @@ std::shared_ptr<TextureImage> TextureImage::FromPixels(int width, int height, co
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return nullptr;
   for (int y = 0; y < height; ++y)
-    std::copy(rgba + y * width * 4, rgba + (y + 1) * width * 4, static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    std::copy(rgba + y * width * 4, rgba + (y + 1) * width * 4,
+              static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
   return FromSurface(s);
 }
 
 const std::shared_ptr<TextureImage>& TextureImage::White() {
-  static const std::uint8_t px[4 * 4 * 4] = {
-      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  static const std::uint8_t px[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   static const std::shared_ptr<TextureImage> white = FromPixels(4, 4, px);
   return white;
 }
@@ -100,7 +101,8 @@ bool SpriteCatalog::LoadFolder(const std::string& folder, std::string* error) {
   for (auto& [id, s] : doc["sprites"].items()) {
     try {
       int sheet = s.at("sheet").get<int>();
-      if (sheet < 0 || sheet >= static_cast<int>(sheets.size())) return fail("sprite " + id + ": no such sheet");
+      if (sheet < 0 || sheet >= static_cast<int>(sheets.size()))
+        return fail("sprite " + id + ": no such sheet");
       auto sp = std::make_shared<Sprite>();
       sp->id = id;
       sp->sheet = sheets[sheet];

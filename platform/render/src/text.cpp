@@ -40,7 +40,8 @@ class Fonts {
     if (!f && variant != 0) {
       // No styled file: synthesize the style from the regular face.
       f = TTF_OpenFont((g_fontDir + "/" + files[0]).c_str(), px);
-      if (f) TTF_SetFontStyle(f, ((variant & 1) ? TTF_STYLE_BOLD : 0) | ((variant & 2) ? TTF_STYLE_ITALIC : 0));
+      if (f)
+        TTF_SetFontStyle(f, ((variant & 1) ? TTF_STYLE_BOLD : 0) | ((variant & 2) ? TTF_STYLE_ITALIC : 0));
     }
     if (!f) Log::Error("fonts: cannot open " + g_fontDir + "/" + files[variant] + ": " + TTF_GetError());
     return fonts_[key] = f;
@@ -256,11 +257,14 @@ TextLayout LayoutText(const std::string& utf8, const TextSettings& st, float pix
   float y = 0;
   for (auto& l : lines) {
     if (l.skip == 0) {  // an empty line: as high as the base font's line
-      if (TTF_Font* f = TheFonts().Get((st.bold ? 1 : 0) | (st.italic ? 2 : 0),
-                                       std::clamp(static_cast<int>(std::lround(st.fontSize * pixelsPerUnit)), 1, 512)))
+      if (TTF_Font* f =
+              TheFonts().Get((st.bold ? 1 : 0) | (st.italic ? 2 : 0),
+                             std::clamp(static_cast<int>(std::lround(st.fontSize * pixelsPerUnit)), 1, 512)))
         l.skip = TTF_FontLineSkip(f), l.ascent = TTF_FontAscent(f);
     }
-    float x = st.align == TextAlign::Left ? 0 : (st.align == TextAlign::Center ? (maxW - l.width) * 0.5f : maxW - l.width);
+    float x = st.align == TextAlign::Left
+                  ? 0
+                  : (st.align == TextAlign::Center ? (maxW - l.width) * 0.5f : maxW - l.width);
     for (auto& p : l.pieces) {
       auto image = RenderPiece(p.font, p.variant, p.px, p.text);
       if (image) out.runs.push_back({image, {std::floor(x), std::floor(y + l.ascent - p.ascent)}, p.color});
@@ -310,8 +314,8 @@ void WorldText::Emit(DrawList& list, const WorldView& view) {
       c[i] = view.ToScreen(p + Rotate(w, rot));
     }
     Color col = run.color;
-    list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()), static_cast<float>(run.image->height()),
-              col);
+    list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
+              static_cast<float>(run.image->height()), col);
   }
 }
 

@@ -22,27 +22,47 @@ T* Live(SceneObject& o) {
 }
 
 std::optional<Key> KeyFromScancode(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_0: return Key::Num0;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: return Key::Enter;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    default: return std::nullopt;
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Enter;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -123,8 +143,10 @@ void UiSystem::HandleSdlEvent(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat) break;
       if (auto k = KeyFromScancode(e.key.keysym.scancode)) {
-        if (e.type == SDL_KEYDOWN) Keyboard::QueueDown(*k);
-        else Keyboard::QueueUp(*k);
+        if (e.type == SDL_KEYDOWN)
+          Keyboard::QueueDown(*k);
+        else
+          Keyboard::QueueUp(*k);
       }
       break;
     default:
@@ -181,7 +203,8 @@ void UiSystem::LayoutTree(SceneObject& o, const Affine& parentToScreen, Vec2 pmi
   drawOrder_.push_back({rt, &o});
 
   if (Slider* s = Live<Slider>(o))
-    if (RectTransform* fill = s->fill.get()) fill->anchorMax.x = fill->anchorMin.x + (1 - fill->anchorMin.x) * s->normalizedValue();
+    if (RectTransform* fill = s->fill.get())
+      fill->anchorMax.x = fill->anchorMin.x + (1 - fill->anchorMin.x) * s->normalizedValue();
 
   if (LayoutGroup* g = Live<LayoutGroup>(o)) {
     std::vector<RectTransform*> items;
@@ -233,15 +256,16 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
       Vec2 c[4];
       rt.ScreenCorners(c);
       if (const Sprite* s = img->sprite.get(); s && s->sheet)
-        list.Quad(*s->sheet, c, static_cast<float>(s->x), static_cast<float>(s->y), static_cast<float>(s->x + s->w),
-                  static_cast<float>(s->y + s->h), img->color);
+        list.Quad(*s->sheet, c, static_cast<float>(s->x), static_cast<float>(s->y),
+                  static_cast<float>(s->x + s->w), static_cast<float>(s->y + s->h), img->color);
       else
         list.SolidQuad(c, img->color);
     }
     if (Text* t = Live<Text>(o); t && !t->text.empty()) {
       const float ppu = rt.canvasScale();
       if (ppu <= 0) continue;
-      TextSettings st{t->fontSize, t->bold, t->italic, t->rich, t->color, t->align, t->wrap ? rt.size().x * ppu : 0};
+      TextSettings st{
+          t->fontSize, t->bold, t->italic, t->rich, t->color, t->align, t->wrap ? rt.size().x * ppu : 0};
       TextLayout layout = LayoutText(t->text, st, ppu);
       const Vec2 mn = rt.localMin(), mx = mn + rt.size();
       const Vec2 block = layout.size / ppu;
@@ -257,8 +281,8 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
         float w = run.image->width() / ppu, h = run.image->height() / ppu;
         const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
                            rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
-        list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()), static_cast<float>(run.image->height()),
-                  run.color);
+        list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
+                  static_cast<float>(run.image->height()), run.color);
       }
     }
   }
@@ -290,7 +314,9 @@ Component* HandlerFor(RectTransform* hit, Button** button, Slider** slider) {
 
 void UiSystem::Handle(const Event& e) {
   Camera* cam = Camera::main();
-  auto worldPoint = [&](Vec2 screen) { return cam ? cam->ScreenToWorld(screen, screenWidth(), screenHeight()) : screen; };
+  auto worldPoint = [&](Vec2 screen) {
+    return cam ? cam->ScreenToWorld(screen, screenWidth(), screenHeight()) : screen;
+  };
   if (e.kind == Event::Down) {
     if (presses_.count(e.pointer)) Handle({Event::Up, e.pointer, e.screen});  // a lost release
     RectTransform* hit = HitTest(e.screen);
@@ -359,7 +385,8 @@ Json UiSystem::ListClickable() {
     Json ops = Json::array(), bindings = Json::array();
     auto add = [&](const char* event, const std::vector<OperationBinding>& list) {
       for (auto& bind : list) {
-        if (std::find(ops.begin(), ops.end(), Json(bind.operation)) == ops.end()) ops.push_back(bind.operation);
+        if (std::find(ops.begin(), ops.end(), Json(bind.operation)) == ops.end())
+          ops.push_back(bind.operation);
         bindings.push_back({{"event", event},
                             {"target", bind.target ? Json(bind.target->Path()) : Json(nullptr)},
                             {"operation", bind.operation},

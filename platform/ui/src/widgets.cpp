@@ -9,8 +9,8 @@
 namespace platform {
 
 Affine Affine::operator*(const Affine& o) const {
-  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-          a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine Affine::Inverse() const {
@@ -76,21 +76,27 @@ bool OperationBinding::Invoke() const {
 }
 
 void FieldCodec<OperationBinding>::Load(const Json& j, OperationBinding& v, FieldReader& r) {
-  if (!j.is_object()) r.Fail("expected a binding {\"target\": {...}, \"operation\": name, \"argument\": text}");
+  if (!j.is_object())
+    r.Fail("expected a binding {\"target\": {...}, \"operation\": name, \"argument\": text}");
   if (j.contains("target")) FieldCodec<Ref<SceneObject>>::Load(j["target"], v.target, r);
   if (!j.contains("operation")) r.Fail("a binding needs an \"operation\"");
   FieldCodec<std::string>::Load(j["operation"], v.operation, r);
   if (j.contains("argument")) {
     const Json& a = j["argument"];
-    if (a.is_string()) v.argument = a.get<std::string>();
-    else if (a.is_number_integer()) v.argument = std::to_string(a.get<long long>());
-    else if (a.is_number()) v.argument = a.dump();
-    else if (!a.is_null()) r.Fail("a binding's argument is a string or a number");
+    if (a.is_string())
+      v.argument = a.get<std::string>();
+    else if (a.is_number_integer())
+      v.argument = std::to_string(a.get<long long>());
+    else if (a.is_number())
+      v.argument = a.dump();
+    else if (!a.is_null())
+      r.Fail("a binding's argument is a string or a number");
   }
 }
 
 Json FieldCodec<OperationBinding>::Dump(const OperationBinding& v) {
-  return {{"target", FieldCodec<Ref<SceneObject>>::Dump(v.target)}, {"operation", v.operation},
+  return {{"target", FieldCodec<Ref<SceneObject>>::Dump(v.target)},
+          {"operation", v.operation},
           {"argument", v.argument}};
 }
 
@@ -150,7 +156,9 @@ void Slider::SetMaxValue(float v) {
   max_ = v;
   SetValue(value_);
 }
-float Slider::normalizedValue() const { return max_ == min_ ? 0.0f : Clamp01((value_ - min_) / (max_ - min_)); }
+float Slider::normalizedValue() const {
+  return max_ == min_ ? 0.0f : Clamp01((value_ - min_) / (max_ - min_));
+}
 void Slider::SetNormalizedValue(float t) { SetValue(min_ + (max_ - min_) * Clamp01(t)); }
 
 // ---- registration ----

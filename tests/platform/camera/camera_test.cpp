@@ -1,6 +1,6 @@
+#include "../render/render_fixture.h"
 #include "platform/camera/cameras.h"
 #include "platform/core/time.h"
-#include "../render/render_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -30,7 +30,8 @@ class CameraTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     RegisterCameraTypes();
-    cameras = std::make_unique<CameraSystem>([this] { return renderer->width() / float(renderer->height()); });
+    cameras =
+        std::make_unique<CameraSystem>([this] { return renderer->width() / float(renderer->height()); });
     runtime->AddSubsystem(cameras.get());
     auto o = std::make_unique<SceneObject>("Main Camera");
     o->tag = "MainCamera";

@@ -1,5 +1,6 @@
-#include "platform/core/time.h"
 #include "platform/render/animator.h"
+
+#include "platform/core/time.h"
 #include "render_fixture.h"
 
 namespace platform::test {
@@ -24,7 +25,8 @@ class AnimatorTest : public RenderTest {
     empty.tracks.push_back({"Needle", AnimProperty::Color, {Key(0, {1, 1, 1, 1}), Key(1, {1, 0, 0, 1})}});
     empty.tracks.push_back({"Needle/Light", AnimProperty::Active, {Key(0, {0}), Key(0.5f, {1})}});
     empty.tracks.push_back({"", AnimProperty::Position, {Key(0, {0, 0, 0}), Key(2, {4, -2, 0})}});
-    empty.tracks.push_back({"Needle", AnimProperty::Sprite, {{0, {}, catalog.Get("c0")}, {1, {}, catalog.Get("c1")}}});
+    empty.tracks.push_back(
+        {"Needle", AnimProperty::Sprite, {{0, {}, catalog.Get("c0")}, {1, {}, catalog.Get("c1")}}});
     anim->states = {idle, empty};
     anim->transitions = {{"Idle", "Empty", "Empty", 0}};
     gauge = runtime->AddToScene(std::move(o));

@@ -1,5 +1,6 @@
-#include "platform/core/time.h"
 #include "platform/render/particles.h"
+
+#include "platform/core/time.h"
 #include "render_fixture.h"
 
 namespace platform::test {

@@ -29,7 +29,8 @@ inline void AddSolidSprites(SpriteCatalog& catalog, const std::vector<Color>& co
     }
   int sheet = catalog.AddSheet(TextureImage::FromPixels(w, px, rgba.data()));
   for (std::size_t i = 0; i < colours.size(); ++i)
-    catalog.AddSprite(prefix + std::to_string(i), sheet, static_cast<int>(i) * px, 0, px, px, {0.5f, 0.5f}, ppu);
+    catalog.AddSprite(prefix + std::to_string(i), sheet, static_cast<int>(i) * px, 0, px, px, {0.5f, 0.5f},
+                      ppu);
 }
 
 inline bool Near(Color a, Color b, float tol = 0.06f) {
@@ -73,7 +74,8 @@ class RenderTest : public ::testing::Test {
     runtime->AddToScene(std::move(o));
     return cam;
   }
-  SpriteRenderer* MakeSprite(const std::string& id, Vec3 at, int order = 0, const std::string& name = "Sprite") {
+  SpriteRenderer* MakeSprite(const std::string& id, Vec3 at, int order = 0,
+                             const std::string& name = "Sprite") {
     auto o = std::make_unique<SceneObject>(name);
     o->transform().SetLocalPosition(at);
     auto* r = o->Add<SpriteRenderer>();

@@ -35,10 +35,14 @@ TEST_F(RenderTest, SpriteLandsOnExpectedPixelsForCameraSizes) {
     ASSERT_EQ(p.height, 720);
     int l = static_cast<int>(c.left), t = static_cast<int>(c.top), s = static_cast<int>(c.side);
     // Inside, two pixels in from every edge: red. Outside, two pixels out: background.
-    for (auto [x, y] : {std::pair{l + 2, t + 2}, {l + s - 3, t + 2}, {l + 2, t + s - 3}, {l + s - 3, t + s - 3},
+    for (auto [x, y] : {std::pair{l + 2, t + 2},
+                        {l + s - 3, t + 2},
+                        {l + 2, t + s - 3},
+                        {l + s - 3, t + s - 3},
                         {l + s / 2, t + s / 2}})
       EXPECT_TRUE(Near(p.At(x, y), kRed)) << x << "," << y;
-    for (auto [x, y] : {std::pair{l - 2, t + s / 2}, {l + s + 1, t + s / 2}, {l + s / 2, t - 2}, {l + s / 2, t + s + 1}})
+    for (auto [x, y] :
+         {std::pair{l - 2, t + s / 2}, {l + s + 1, t + s / 2}, {l + s / 2, t - 2}, {l + s / 2, t + s + 1}})
       EXPECT_TRUE(Near(p.At(x, y), kBackground)) << x << "," << y;
   }
 }

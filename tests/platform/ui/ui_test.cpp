@@ -52,8 +52,8 @@ class UiTest : public RenderTest {
     ui.reset();
     RenderTest::TearDown();
   }
-  SceneObject* Element(SceneObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                       Vec2 pos, Vec2 size, Color colour = kRed) {
+  SceneObject* Element(SceneObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
+                       Vec2 pivot, Vec2 pos, Vec2 size, Color colour = kRed) {
     SceneObject* o = parent->CreateChild(name);
     auto* rt = o->Add<RectTransform>();
     rt->anchorMin = anchorMin;
@@ -64,7 +64,8 @@ class UiTest : public RenderTest {
     o->Add<Image>()->color = colour;
     return o;
   }
-  Button* MakeButton(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& arg) {
+  Button* MakeButton(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                     const std::string& arg) {
     SceneObject* o = Element(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
     auto* b = o->Add<Button>();
     b->onDown = {{Ref<SceneObject>(controls), "Down", arg}};
@@ -111,7 +112,8 @@ TEST_F(UiTest, LayoutScalesFromTheReferenceSize) {
     float scale;
   };
   for (Case c : {Case{1920, 1080, CanvasScale::Min, 1}, Case{1280, 720, CanvasScale::Min, 2.0f / 3},
-                 Case{800, 600, CanvasScale::Min, 800 / 1920.0f}, Case{800, 600, CanvasScale::MatchHeight, 600 / 1080.0f}}) {
+                 Case{800, 600, CanvasScale::Min, 800 / 1920.0f},
+                 Case{800, 600, CanvasScale::MatchHeight, 600 / 1080.0f}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     StartUi(c.w, c.h);
     canvas->Get<Canvas>()->scaleMode = c.mode;
@@ -120,10 +122,10 @@ TEST_F(UiTest, LayoutScalesFromTheReferenceSize) {
     ui->Layout();
     Vec2 corners[4];
     bar->Get<RectTransform>()->ScreenCorners(corners);
-    EXPECT_NEAR(corners[3].x, 0, 0.01f);                  // top-left at the screen's top-left
+    EXPECT_NEAR(corners[3].x, 0, 0.01f);  // top-left at the screen's top-left
     EXPECT_NEAR(corners[3].y, 0, 0.01f);
-    EXPECT_NEAR(corners[2].x, c.w, 0.01f);                // full width
-    EXPECT_NEAR(corners[0].y, 100 * c.scale, 0.01f);      // 100 units high
+    EXPECT_NEAR(corners[2].x, c.w, 0.01f);            // full width
+    EXPECT_NEAR(corners[0].y, 100 * c.scale, 0.01f);  // 100 units high
     box->Get<RectTransform>()->ScreenCorners(corners);
     EXPECT_NEAR(corners[0].x, c.w / 2.0f + 200 * c.scale, 0.01f);
     EXPECT_NEAR(corners[2].x - corners[0].x, 200 * c.scale, 0.01f);
@@ -137,7 +139,8 @@ TEST_F(UiTest, RowAndColumnContainersAndRotationAboutThePivot) {
   auto* g = row->Add<LayoutGroup>();
   g->spacing = 20;
   g->align = LayoutAlign::Center;
-  for (int i = 0; i < 3; ++i) Element(row, "Icon" + std::to_string(i), {0, 0}, {0, 0}, {0.5f, 0.5f}, {999, 999}, {100, 50});
+  for (int i = 0; i < 3; ++i)
+    Element(row, "Icon" + std::to_string(i), {0, 0}, {0, 0}, {0.5f, 0.5f}, {999, 999}, {100, 50});
   ui->Layout();
   // 3 x 100 + 2 x 20 = 340 wide, centred on x = 960: icons centred at 960 - 120, 960, 960 + 120.
   for (int i = 0; i < 3; ++i) {
@@ -151,10 +154,12 @@ TEST_F(UiTest, RowAndColumnContainersAndRotationAboutThePivot) {
   ui->Layout();
   // From the top of the 200-high container (y = 440 on screen) down: 10 padding, then 50 + 20 each.
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(row->transform().Child(i)->object().Get<RectTransform>()->ScreenCentre().y, 440 + 10 + 25 + 70 * i, 0.01f);
+    EXPECT_NEAR(row->transform().Child(i)->object().Get<RectTransform>()->ScreenCentre().y,
+                440 + 10 + 25 + 70 * i, 0.01f);
 
   // A needle pivoting at its bottom end, turned 90 degrees: it now points left of the pivot.
-  SceneObject* needle = Element(canvas, "Needle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}, {0, -300}, {20, 200});
+  SceneObject* needle =
+      Element(canvas, "Needle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}, {0, -300}, {20, 200});
   needle->transform().SetLocalRotation(90);
   ui->Layout();
   auto* rt = needle->Get<RectTransform>();
@@ -343,7 +348,8 @@ TEST_F(UiTest, ListsActiveClickableButtons) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["path"], "HUD/Gas");
   EXPECT_EQ(list[0]["operations"], Json::array({"Click", "Down", "Up"}));
-  EXPECT_EQ(list[0]["bindings"][1], (Json{{"event", "down"}, {"target", "Controls"}, {"operation", "Down"}, {"argument", "gas"}}));
+  EXPECT_EQ(list[0]["bindings"][1],
+            (Json{{"event", "down"}, {"target", "Controls"}, {"operation", "Down"}, {"argument", "gas"}}));
 }
 
 TEST_F(UiTest, BindingArgumentsParseForTheOperationsType) {
@@ -379,7 +385,7 @@ TEST_F(UiTest, PressesThatMissTheUiReachWorldObjects) {
   ui->QueuePointerDown(7, crate);
   runtime->Frame(1.0f / 60);
   EXPECT_NEAR(picked.x, 2, 1e-3f);
-  ui->QueuePointerUp(7, {10, 10});  // released elsewhere: still to the crate
+  ui->QueuePointerUp(7, {10, 10});      // released elsewhere: still to the crate
   ui->QueuePointerDown(8, {640, 100});  // empty world
   ui->QueuePointerUp(8, crate);
   runtime->Frame(1.0f / 60);
