@@ -1,6 +1,7 @@
 #include "platform/render/particles.h"
 
 #include "platform/core/time.h"
+#include "platform/render/trail.h"
 #include "render_fixture.h"
 
 namespace platform::test {
@@ -137,6 +138,35 @@ TEST_F(ParticleTest, ParticlesAreDrawnAndCulledWithTheirBounds) {
   e->transform().SetLocalPosition({50, 0, 0});  // particles stay where they were born (world space)
   RunGameTime(0.05);
   EXPECT_TRUE(e->isVisible());
+}
+
+}  // namespace
+}  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+TEST_F(RenderTest, TrailKeepsOnlyItsTimeAndDrawsBehindTheObject) {
+  MakeCamera(5);
+  auto o = std::make_unique<SceneObject>("Bullet");
+  o->transform().SetLocalPosition({-4, 0, 0});
+  auto* trail = o->Add<Trail>();
+  trail->time = 0.25f;
+  trail->width = 0.5f;
+  trail->color = kRed;
+  SceneObject* b = runtime->AddToScene(std::move(o));
+  for (int i = 0; i < 30; ++i) {  // 6 units/s to the right for half a second
+    b->transform().SetLocalPosition({-4 + 0.1f * (i + 1), 0, 0});
+    Frames(1);
+  }
+  // Only the last quarter second remains: about 1.5 units behind the head at x = -1.
+  Rect r;
+  ASSERT_TRUE(trail->Bounds(r));
+  EXPECT_NEAR(r.min.x + 0.25f, -1 - 1.5f, 0.15f);
+  EXPECT_NEAR(r.max.x - 0.25f, -1, 1e-3f);
+  Pixels p = renderer->Capture();
+  EXPECT_GT(p.At(640 - static_cast<int>(1.3f * 72), 360).r, 0.3f);            // just behind the head: red
+  EXPECT_TRUE(Near(p.At(640 - static_cast<int>(3 * 72), 360), kBackground));  // older points are gone
 }
 
 }  // namespace
