@@ -1,0 +1,83 @@
+#pragma once
+// Where draw lists go: an SDL window through SDL's accelerated renderer, an offscreen surface
+// through SDL's software renderer, or nowhere.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/draw_list.h"
+
+union SDL_Event;
+struct SDL_Renderer;
+
+namespace platform {
+
+/// Pixels read back from a drawn frame, RGBA, rows top to bottom.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  bool empty() const { return rgba.empty(); }
+  /// The colour at (x, y), y from the top; components 0..1.
+  Color At(int x, int y) const;
+  /// Writes a PNG; false (and a log line) on failure.
+  bool SavePng(const std::string& path) const;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  /// Output size in pixels.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  /// Clears, draws every batch, and with `readBack` returns the frame's pixels; presents it on a window.
+  virtual Pixels Draw(const DrawList& list, Color clear, bool readBack) = 0;
+  /// False for the null backend: nothing can be drawn.
+  virtual bool canDraw() const { return true; }
+  /// Number of SDL_RenderGeometry calls of the last Draw.
+  int lastGeometryCalls() const { return geometryCalls_; }
+
+ protected:
+  int geometryCalls_ = 0;
+};
+
+/// SDL's software renderer drawing into an offscreen surface of a fixed size.
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height);
+/// Draws nothing; every frame reads back empty.
+std::unique_ptr<RenderBackend> MakeNullBackend(int width, int height);
+
+struct WindowSettings {
+  std::string title = "Scrapdrive";
+  int width = 1280, height = 720;
+  bool vsync = true;
+  bool fullscreen = false;
+  /// Keep the window hidden (benchmarks under Xvfb).
+  bool hidden = false;
+};
+
+/// Window events the game can act on.
+struct WindowEvents {
+  std::function<void(bool focused)> onFocus;
+  std::function<void(int w, int h)> onResize;
+  std::function<void()> onQuit;
+};
+
+class WindowBackend : public RenderBackend {
+ public:
+  /// Opens a resizable window with SDL's accelerated renderer; nullptr (and a log line) if the
+  /// video system or the renderer cannot start.
+  static std::unique_ptr<WindowBackend> Open(const WindowSettings& settings);
+  /// Drains SDL's event queue: handles resizing, focus, quit and the fullscreen toggle (F11,
+  /// Alt+Enter), and passes every event to `forward` (input handling).
+  virtual void PumpEvents(const std::function<void(const SDL_Event&)>& forward) = 0;
+  virtual void ToggleFullscreen() = 0;
+  virtual bool fullscreen() const = 0;
+  virtual bool focused() const = 0;
+  virtual bool quitRequested() const = 0;
+  /// The SDL renderer's name ("opengl", "opengles2", "software"...).
+  virtual std::string rendererName() const = 0;
+  WindowEvents events;
+};
+
+}  // namespace platform

@@ -1,0 +1,287 @@
+#include "platform/render/backend.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace platform {
+
+Color Pixels::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+bool Pixels::SavePng(const std::string& path) const {
+  if (empty()) {
+    Log::Error("screenshot " + path + ": nothing was drawn");
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                                      32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Error("screenshot " + path + ": " + SDL_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+// ---- SdlDrawer ----
+
+/// Keeps GPU textures for TextureImages on one SDL renderer and submits batches.
+class SdlDrawer {
+ public:
+  explicit SdlDrawer(SDL_Renderer* renderer);
+  ~SdlDrawer();
+  /// Returns the number of geometry calls.
+  int Submit(const DrawList& list, Color clear);
+  Pixels Read(int w, int h);
+
+ private:
+  struct Entry;
+  void* TextureFor(const TextureImage& image);
+  void Sweep();
+  SDL_Renderer* renderer_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unordered_map<std::uint64_t, std::size_t> index_;  // image id -> entry
+  int submits_ = 0;
+};
+
+struct SdlDrawer::Entry {
+  std::weak_ptr<const TextureImage> image;
+  SDL_Texture* texture = nullptr;
+};
+
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlDrawer::~SdlDrawer() {
+  for (auto& e : entries_)
+    if (e && e->texture) SDL_DestroyTexture(e->texture);
+}
+
+void* SdlDrawer::TextureFor(const TextureImage& image) {
+  auto it = index_.find(image.id());
+  if (it != index_.end()) return entries_[it->second]->texture;
+  auto e = std::make_unique<Entry>();
+  e->image = image.weak_from_this();
+  e->texture = SDL_CreateTextureFromSurface(renderer_, image.surface());
+  if (!e->texture) {
+    Log::Error(std::string("texture upload failed: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e->texture, SDL_ScaleModeLinear);
+  index_[image.id()] = entries_.size();
+  entries_.push_back(std::move(e));
+  return entries_.back()->texture;
+}
+
+void SdlDrawer::Sweep() {
+  // Textures of images that are gone; ids are never reused, so the index can be rebuilt safely.
+  std::vector<std::unique_ptr<Entry>> keep;
+  std::unordered_map<std::uint64_t, std::size_t> index;
+  for (auto& e : entries_) {
+    auto img = e->image.lock();
+    if (!img) {
+      SDL_DestroyTexture(e->texture);
+      continue;
+    }
+    index[img->id()] = keep.size();
+    keep.push_back(std::move(e));
+  }
+  entries_ = std::move(keep);
+  index_ = std::move(index);
+}
+
+int SdlDrawer::Submit(const DrawList& list, Color clear) {
+  if (++submits_ % 120 == 0) Sweep();
+  SDL_Color c = ToSdlColor(clear);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+  int calls = 0;
+  for (const DrawBatch& b : list.batches()) {
+    if (b.indexCount == 0) continue;
+    auto* tex = static_cast<SDL_Texture*>(TextureFor(*b.texture));
+    if (!tex) continue;
+    SDL_RenderGeometry(renderer_, tex, list.vertices().data() + b.firstVertex, b.vertexCount,
+                       list.indices().data() + b.firstIndex, b.indexCount);
+    ++calls;
+  }
+  return calls;
+}
+
+Pixels SdlDrawer::Read(int w, int h) {
+  Pixels p;
+  p.width = w;
+  p.height = h;
+  p.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), w * 4) != 0) {
+    Log::Error(std::string("reading the frame back failed: ") + SDL_GetError());
+    return {};
+  }
+  return p;
+}
+
+// ---- software (offscreen) ----
+
+namespace {
+class SoftwareBackend : public RenderBackend {
+ public:
+  SoftwareBackend(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_)
+      Log::Error(std::string("software renderer: ") + SDL_GetError());
+    else
+      drawer_ = std::make_unique<SdlDrawer>(renderer_);
+  }
+  ~SoftwareBackend() override {
+    drawer_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  int width() const override { return surface_ ? surface_->w : 0; }
+  int height() const override { return surface_ ? surface_->h : 0; }
+  bool canDraw() const override { return drawer_ != nullptr; }
+  Pixels Draw(const DrawList& list, Color clear, bool readBack) override {
+    if (!drawer_) return {};
+    geometryCalls_ = drawer_->Submit(list, clear);
+    SDL_RenderFlush(renderer_);
+    return readBack ? drawer_->Read(width(), height()) : Pixels{};
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlDrawer> drawer_;
+};
+
+class NullBackend : public RenderBackend {
+ public:
+  NullBackend(int w, int h) : w_(w), h_(h) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  bool canDraw() const override { return false; }
+  Pixels Draw(const DrawList&, Color, bool) override { return {}; }
+
+ private:
+  int w_, h_;
+};
+
+// ---- window ----
+
+class SdlWindowBackend : public WindowBackend {
+ public:
+  bool Open(const WindowSettings& s) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Log::Error(std::string("no video: ") + SDL_GetError());
+      return false;
+    }
+    videoInit_ = true;
+    Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                               s.height, flags);
+    if (!window_) {
+      Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) {
+      Log::Error(std::string("no accelerated renderer: ") + SDL_GetError());
+      return false;
+    }
+    drawer_ = std::make_unique<SdlDrawer>(renderer_);
+    fullscreen_ = s.fullscreen;
+    focused_ = true;
+    return true;
+  }
+  ~SdlWindowBackend() override {
+    drawer_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  int width() const override {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+  }
+  int height() const override {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+  }
+  Pixels Draw(const DrawList& list, Color clear, bool readBack) override {
+    geometryCalls_ = drawer_->Submit(list, clear);
+    Pixels p;
+    if (readBack) p = drawer_->Read(width(), height());
+    SDL_RenderPresent(renderer_);
+    return p;
+  }
+  void PumpEvents(const std::function<void(const SDL_Event&)>& forward) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          quit_ = true;
+          if (events.onQuit) events.onQuit();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (events.onFocus) events.onFocus(focused_);
+          } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize) {
+            events.onResize(width(), height());
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+            ToggleFullscreen();
+          break;
+        default:
+          break;
+      }
+      if (forward) forward(e);
+    }
+  }
+  void ToggleFullscreen() override {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  bool fullscreen() const override { return fullscreen_; }
+  bool focused() const override { return focused_; }
+  bool quitRequested() const override { return quit_; }
+  std::string rendererName() const override {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
+  }
+
+ private:
+  bool videoInit_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlDrawer> drawer_;
+  bool fullscreen_ = false, focused_ = false, quit_ = false;
+};
+}  // namespace
+
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int w, int h) {
+  return std::make_unique<SoftwareBackend>(w, h);
+}
+std::unique_ptr<RenderBackend> MakeNullBackend(int w, int h) { return std::make_unique<NullBackend>(w, h); }
+
+std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowSettings& settings) {
+  auto b = std::make_unique<SdlWindowBackend>();
+  if (!b->Open(settings)) return nullptr;
+  return b;
+}
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+#include "platform/render/renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/log.h"
+#include "platform/render/text.h"
+
+namespace platform {
+
+namespace {
+Renderer* g_current = nullptr;
+}
+
+bool ParseScreenSize(const std::string& text, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+Renderer::Renderer(RendererSettings settings) {
+  headless_ = settings.headless;
+  if (!headless_) {
+    WindowSettings ws = settings.window;
+    ws.width = settings.width;
+    ws.height = settings.height;
+    if (auto win = WindowBackend::Open(ws)) {
+      window_ = win.get();
+      backend_ = std::move(win);
+    } else {
+      Log::Warning("no window; drawing offscreen instead");
+      headless_ = true;
+    }
+  }
+  if (!backend_)
+    backend_ = settings.nullBackend ? MakeNullBackend(settings.width, settings.height)
+                                    : MakeSoftwareBackend(settings.width, settings.height);
+  previous_ = g_current;
+  g_current = this;
+}
+
+Renderer::Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+  window_ = dynamic_cast<WindowBackend*>(backend_.get());
+  headless_ = window_ == nullptr;
+  previous_ = g_current;
+  g_current = this;
+}
+
+Renderer::~Renderer() {
+  if (g_current == this) g_current = previous_;
+}
+
+Renderer* Renderer::Current() { return g_current; }
+
+void Renderer::OnFrameStart() {
+  if (!window_) return;
+  window_->PumpEvents([this](const SDL_Event& e) {
+    for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i].second(e);
+  });
+}
+
+void Renderer::UpdateVisibility() {
+  Camera* cam = Camera::main();
+  goneInvisible_.clear();
+  Rect view{};
+  if (cam) view = cam->ViewRect(width(), height());
+  for (VisualComponent* v : VisualComponent::All()) {
+    Rect b;
+    bool vis = cam && v->Bounds(b) && b.Overlaps(view);
+    if (v->visible_ && !vis) goneInvisible_.push_back(v);
+    v->visible_ = vis;
+  }
+  if (goneInvisible_.empty()) return;
+  // Callbacks may switch objects off or add renderers: hold weak handles and call afterwards.
+  std::vector<Ref<SceneObject>> objects;
+  for (VisualComponent* v : goneInvisible_) objects.emplace_back(&v->object());
+  goneInvisible_.clear();
+  for (auto& o : objects) {
+    if (!o) continue;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps)
+      if (c && c->isActiveAndEnabled()) c->OnInvisible();
+  }
+}
+
+const DrawList& Renderer::BuildDrawList() {
+  list_.Clear();
+  items_.clear();
+  const int w = width(), h = height();
+  if (Camera* cam = Camera::main()) {
+    WorldView view;
+    view.centre = cam->transform().position().xy();
+    view.pixelsPerUnit = cam->PixelsPerUnit(h);
+    view.screenCentre = {w * 0.5f, h * 0.5f};
+    view.rect = cam->ViewRect(w, h);
+    for (VisualComponent* v : VisualComponent::All()) {
+      Rect b;
+      if (!v->Bounds(b) || !b.Overlaps(view.rect)) continue;
+      items_.push_back(
+          {v, v->sortingLayer, v->sortingOrder, v->transform().position().z, v->enableSequence()});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+      if (a.layer != b.layer) return a.layer < b.layer;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.z != b.z) return a.z > b.z;  // farther first
+      return a.seq < b.seq;
+    });
+    for (const Item& it : items_) it.v->Emit(list_, view);
+  }
+  for (OverlaySource* o : overlays_) o->BuildOverlay(list_, w, h);
+  return list_;
+}
+
+void Renderer::DrawFrame(bool readBack, Pixels* out) {
+  const DrawList& list = BuildDrawList();
+  Camera* cam = Camera::main();
+  Color clear = cam ? cam->background : Color{0, 0, 0, 1};
+  Pixels p = backend_->Draw(list, clear, readBack);
+  lastBatches_ = static_cast<int>(list.batches().size());
+  SweepTextCache();
+  if (out) *out = std::move(p);
+}
+
+void Renderer::OnRender() {
+  UpdateVisibility();
+  const bool shot = !pendingShot_.empty();
+  if ((!headless_ || shot) && backend_->canDraw()) {
+    Pixels p;
+    DrawFrame(shot, &p);
+    if (shot) {
+      p.SavePng(pendingShot_);
+      pendingShot_.clear();
+    }
+  }
+}
+
+Pixels Renderer::Capture() {
+  if (!backend_->canDraw()) return {};
+  Pixels p;
+  DrawFrame(true, &p);
+  return p;
+}
+
+bool Renderer::Screenshot(const std::string& path) {
+  if (!backend_->canDraw()) {
+    Log::Error("screenshot " + path + ": this renderer draws nothing");
+    return false;
+  }
+  return Capture().SavePng(path);
+}
+
+void Renderer::AddOverlay(OverlaySource* o) { overlays_.push_back(o); }
+void Renderer::RemoveOverlay(OverlaySource* o) {
+  overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), o), overlays_.end());
+}
+
+int Renderer::AddEventListener(EventListener l) {
+  listeners_.emplace_back(nextListener_, std::move(l));
+  return nextListener_++;
+}
+void Renderer::RemoveEventListener(int id) {
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& p) { return p.first == id; }),
+      listeners_.end());
+}
+
+}  // namespace platform

@@ -1,0 +1,450 @@
+#include "platform/ui/ui_system.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/script.h"
+
+namespace platform {
+
+namespace {
+UiSystem* g_current = nullptr;
+
+Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+
+template <class T>
+T* Live(SceneObject& o) {
+  T* t = o.Get<T>();
+  return t && t->isActiveAndEnabled() ? t : nullptr;
+}
+
+std::optional<Key> KeyFromScancode(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+  switch (sc) {
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Enter;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Touch fingers get pointer ids from 1000 up while they are down.
+std::map<SDL_FingerID, int> g_fingers;
+}  // namespace
+
+UiSystem::UiSystem(Renderer* renderer, int width, int height)
+    : renderer_(renderer), width_(width), height_(height) {
+  if (renderer_) {
+    renderer_->AddOverlay(this);
+    listener_ = renderer_->AddEventListener([this](const SDL_Event& e) { HandleSdlEvent(e); });
+  }
+  previous_ = g_current;
+  g_current = this;
+}
+
+UiSystem::~UiSystem() {
+  if (renderer_) {
+    renderer_->RemoveOverlay(this);
+    renderer_->RemoveEventListener(listener_);
+  }
+  if (g_current == this) g_current = previous_;
+}
+
+UiSystem* UiSystem::Current() { return g_current; }
+int UiSystem::screenWidth() const { return renderer_ ? renderer_->width() : width_; }
+int UiSystem::screenHeight() const { return renderer_ ? renderer_->height() : height_; }
+
+void UiSystem::QueuePointerDown(int p, Vec2 s) { queue_.push_back({Event::Down, p, s}); }
+void UiSystem::QueuePointerUp(int p, Vec2 s) { queue_.push_back({Event::Up, p, s}); }
+void UiSystem::QueuePointerMove(int p, Vec2 s) { queue_.push_back({Event::Move, p, s}); }
+
+void UiSystem::HandleSdlEvent(const SDL_Event& e) {
+  auto mouse = [&](int x, int y, Uint32 windowId) {
+    // Window coordinates to renderer pixels (they differ on high-density screens).
+    Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(w, &ww, &wh);
+      if (ww > 0 && wh > 0) p = {p.x * screenWidth() / ww, p.y * screenHeight() / wh};
+    }
+    return p;
+  };
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      queue_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Event::Down : Event::Up, 0,
+                        mouse(e.button.x, e.button.y, e.button.windowID)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      queue_.push_back({Event::Move, 0, mouse(e.motion.x, e.motion.y, e.motion.windowID)});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      Vec2 p{e.tfinger.x * screenWidth(), e.tfinger.y * screenHeight()};
+      if (e.type == SDL_FINGERDOWN) {
+        int id = 1000;
+        for (bool taken = true; taken; ++id) {
+          taken = false;
+          for (auto& [f, used] : g_fingers) taken = taken || used == id;
+          if (!taken) break;
+        }
+        g_fingers[e.tfinger.fingerId] = id;
+        queue_.push_back({Event::Down, id, p});
+      } else {
+        auto it = g_fingers.find(e.tfinger.fingerId);
+        if (it == g_fingers.end()) break;
+        queue_.push_back({e.type == SDL_FINGERUP ? Event::Up : Event::Move, it->second, p});
+        if (e.type == SDL_FINGERUP) g_fingers.erase(it);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      if (auto k = KeyFromScancode(e.key.keysym.scancode)) {
+        if (e.type == SDL_KEYDOWN)
+          Keyboard::QueueDown(*k);
+        else
+          Keyboard::QueueUp(*k);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- layout ----
+
+void UiSystem::Layout() {
+  drawOrder_.clear();
+  const int w = screenWidth(), h = screenHeight();
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : FindAll<Canvas>())
+    if (c->isActiveAndEnabled()) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases) {
+    const float s = c->ScaleFor(w, h);
+    const Vec2 size = c->SizeFor(w, h);
+    // Canvas frame: origin at the screen's bottom-left, canvas units, y up.
+    const Affine root{s, 0, 0, -s, 0, static_cast<float>(h)};
+    SceneObject& o = c->object();
+    Affine frame = root;
+    Vec2 frameMin{0, 0};
+    if (RectTransform* rt = o.Get<RectTransform>()) {
+      rt->size_ = size;
+      rt->toScreen_ = root * Affine::Translate(Mul(size, rt->pivot));
+      rt->canvasScale_ = s;
+      drawOrder_.push_back({rt, &o});
+      frame = rt->toScreen_;
+      frameMin = rt->localMin();
+    }
+    for (auto& child : o.children()) LayoutTree(*child, frame, frameMin, size, s);
+  }
+}
+
+void UiSystem::LayoutTree(SceneObject& o, const Affine& parentToScreen, Vec2 pmin, Vec2 psize, float scale) {
+  if (!o.activeSelf()) return;
+  RectTransform* rt = o.Get<RectTransform>();
+  if (!rt) {
+    for (auto& child : o.children()) LayoutTree(*child, parentToScreen, pmin, psize, scale);
+    return;
+  }
+  const Vec2 amin = pmin + Mul(psize, rt->anchorMin);
+  const Vec2 amax = pmin + Mul(psize, rt->anchorMax);
+  const Vec2 size = (amax - amin) + rt->sizeDelta;
+  const Vec2 pivotPos = amin + Mul(amax - amin, rt->pivot) + rt->anchoredPosition();
+  const Vec3 ls = o.transform().localScale();
+  rt->size_ = size;
+  rt->toScreen_ = parentToScreen * Affine::Translate(pivotPos) *
+                  Affine::RotateScale(o.transform().localRotation(), {ls.x, ls.y});
+  rt->canvasScale_ = scale;
+  drawOrder_.push_back({rt, &o});
+
+  if (Slider* s = Live<Slider>(o))
+    if (RectTransform* fill = s->fill.get())
+      fill->anchorMax.x = fill->anchorMin.x + (1 - fill->anchorMin.x) * s->normalizedValue();
+
+  if (LayoutGroup* g = Live<LayoutGroup>(o)) {
+    std::vector<RectTransform*> items;
+    for (auto& child : o.children())
+      if (child->activeSelf())
+        if (RectTransform* c = child->Get<RectTransform>()) items.push_back(c);
+    const bool row = g->direction == LayoutDirection::Row;
+    float total = 0;
+    for (auto* c : items) total += row ? c->sizeDelta.x : c->sizeDelta.y;
+    if (!items.empty()) total += g->spacing * (items.size() - 1);
+    const float extent = row ? size.x : size.y;
+    // Offsets along the main axis from the parent's centre; rows run +x, columns run -y.
+    float start = g->align == LayoutAlign::Start    ? -extent / 2 + g->padding
+                  : g->align == LayoutAlign::Center ? -total / 2
+                                                    : extent / 2 - g->padding - total;
+    float at = start;
+    for (auto* c : items) {
+      Vec2 sz = c->sizeDelta;
+      c->anchorMin = c->anchorMax = {0.5f, 0.5f};
+      float mid = at + (row ? sz.x : sz.y) / 2;
+      Vec2 centre = row ? Vec2{mid, 0} : Vec2{0, -mid};
+      c->SetAnchoredPosition(centre + Vec2{(c->pivot.x - 0.5f) * sz.x, (c->pivot.y - 0.5f) * sz.y});
+      at += (row ? sz.x : sz.y) + g->spacing;
+    }
+  }
+  for (auto& child : o.children()) LayoutTree(*child, rt->toScreen_, rt->localMin(), size, scale);
+}
+
+RectTransform* UiSystem::HitTest(Vec2 screen) {
+  for (auto it = drawOrder_.rbegin(); it != drawOrder_.rend(); ++it) {
+    SceneObject& o = *it->object;
+    bool target = false;
+    if (Image* i = Live<Image>(o)) target = target || i->raycastTarget;
+    if (Text* t = Live<Text>(o)) target = target || t->raycastTarget;
+    target = target || Live<Button>(o) || Live<Slider>(o);
+    if (target && it->rect->isActiveAndEnabled() && it->rect->ContainsScreenPoint(screen)) return it->rect;
+  }
+  return nullptr;
+}
+
+// ---- drawing ----
+
+void UiSystem::BuildOverlay(DrawList& list, int, int) {
+  Layout();
+  for (const Element& e : drawOrder_) {
+    SceneObject& o = *e.object;
+    RectTransform& rt = *e.rect;
+    if (Image* img = Live<Image>(o)) {
+      Vec2 c[4];
+      rt.ScreenCorners(c);
+      if (const Sprite* s = img->sprite.get(); s && s->sheet)
+        list.Quad(*s->sheet, c, static_cast<float>(s->x), static_cast<float>(s->y),
+                  static_cast<float>(s->x + s->w), static_cast<float>(s->y + s->h), img->color);
+      else
+        list.SolidQuad(c, img->color);
+    }
+    if (Text* t = Live<Text>(o); t && !t->text.empty()) {
+      const float ppu = rt.canvasScale();
+      if (ppu <= 0) continue;
+      TextSettings st{
+          t->fontSize, t->bold, t->italic, t->rich, t->color, t->align, t->wrap ? rt.size().x * ppu : 0};
+      TextLayout layout = LayoutText(t->text, st, ppu);
+      const Vec2 mn = rt.localMin(), mx = mn + rt.size();
+      const Vec2 block = layout.size / ppu;
+      float x0 = t->align == TextAlign::Left     ? mn.x
+                 : t->align == TextAlign::Center ? mn.x + (rt.size().x - block.x) / 2
+                                                 : mx.x - block.x;
+      float top = t->verticalAlign == VerticalAlign::Top      ? mx.y
+                  : t->verticalAlign == VerticalAlign::Middle ? mx.y - (rt.size().y - block.y) / 2
+                                                              : mn.y + block.y;
+      for (const TextRun& run : layout.runs) {
+        list.Keep(run.image);
+        float x = x0 + run.offset.x / ppu, y = top - run.offset.y / ppu;
+        float w = run.image->width() / ppu, h = run.image->height() / ppu;
+        const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
+                           rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
+        list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
+                  static_cast<float>(run.image->height()), run.color);
+      }
+    }
+  }
+}
+
+// ---- pointers ----
+
+void UiSystem::OnInput() {
+  if (queue_.empty()) return;
+  std::vector<Event> events;
+  events.swap(queue_);
+  for (const Event& e : events) {
+    Layout();  // each event sees what the previous one changed
+    Handle(e);
+  }
+}
+
+namespace {
+Component* HandlerFor(RectTransform* hit, Button** button, Slider** slider) {
+  *button = nullptr;
+  *slider = nullptr;
+  for (SceneObject* o = hit ? &hit->object() : nullptr; o; o = o->parent()) {
+    if (Button* b = Live<Button>(*o)) return *button = b;
+    if (Slider* s = Live<Slider>(*o)) return *slider = s;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void UiSystem::Handle(const Event& e) {
+  Camera* cam = Camera::main();
+  auto worldPoint = [&](Vec2 screen) {
+    return cam ? cam->ScreenToWorld(screen, screenWidth(), screenHeight()) : screen;
+  };
+  if (e.kind == Event::Down) {
+    if (presses_.count(e.pointer)) Handle({Event::Up, e.pointer, e.screen});  // a lost release
+    RectTransform* hit = HitTest(e.screen);
+    if (hit) {
+      Button* b;
+      Slider* s;
+      HandlerFor(hit, &b, &s);
+      if (b && b->interactable) {
+        presses_[e.pointer] = {Ref<Button>(b), {}, {}};
+        b->PointerDown(e.pointer);
+      } else if (s && s->interactable) {
+        presses_[e.pointer] = {{}, Ref<Slider>(s), {}};
+        DragSlider(*s, e.screen);
+      }
+      return;  // whatever UI is in front takes or blocks the press
+    }
+    if (!picker_ || !cam) return;
+    Vec2 w = worldPoint(e.screen);
+    SceneObject* o = picker_(w);
+    if (!o) return;
+    presses_[e.pointer] = {{}, {}, Ref<SceneObject>(o)};
+    std::vector<Ref<Component>> comps;
+    for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps)
+      if (auto* t = dynamic_cast<WorldPointerTarget*>(c.get())) t->OnWorldPointerDown(e.pointer, w);
+    return;
+  }
+  auto it = presses_.find(e.pointer);
+  if (it == presses_.end()) return;
+  if (e.kind == Event::Move) {
+    if (Slider* s = it->second.slider.get()) DragSlider(*s, e.screen);
+    return;
+  }
+  Press press = it->second;
+  presses_.erase(it);
+  if (Button* b = press.button.get()) {
+    Button* over;
+    Slider* unused;
+    HandlerFor(HitTest(e.screen), &over, &unused);
+    b->PointerUp(e.pointer, over == b);
+  }
+  if (SceneObject* o = press.world.get()) {
+    Vec2 w = worldPoint(e.screen);
+    std::vector<Ref<Component>> comps;
+    for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps)
+      if (auto* t = dynamic_cast<WorldPointerTarget*>(c.get())) t->OnWorldPointerUp(e.pointer, w);
+  }
+}
+
+void UiSystem::DragSlider(Slider& s, Vec2 screen) {
+  RectTransform* rt = s.object().Get<RectTransform>();
+  if (!rt || rt->size().x <= 0) return;
+  Vec2 local = rt->toScreen().Inverse().Apply(screen);
+  s.SetNormalizedValue((local.x - rt->localMin().x) / rt->size().x);
+}
+
+// ---- reports and scripts ----
+
+Json UiSystem::ListClickable() {
+  Layout();
+  Json out = Json::array();
+  for (const Element& e : drawOrder_) {
+    Button* b = Live<Button>(*e.object);
+    if (!b || !b->interactable) continue;
+    Json ops = Json::array(), bindings = Json::array();
+    auto add = [&](const char* event, const std::vector<OperationBinding>& list) {
+      for (auto& bind : list) {
+        if (std::find(ops.begin(), ops.end(), Json(bind.operation)) == ops.end())
+          ops.push_back(bind.operation);
+        bindings.push_back({{"event", event},
+                            {"target", bind.target ? Json(bind.target->Path()) : Json(nullptr)},
+                            {"operation", bind.operation},
+                            {"argument", bind.argument}});
+      }
+    };
+    add("click", b->onClick);
+    add("down", b->onDown);
+    add("up", b->onUp);
+    out.push_back({{"path", e.object->Path()}, {"operations", ops}, {"bindings", bindings}});
+  }
+  return out;
+}
+
+Vec2 UiSystem::ScriptPoint(const std::string& target) {
+  SceneObject* o = FindByReference(target);
+  if (!o) throw std::invalid_argument("no active object \"" + target + "\"");
+  RectTransform* rt = o->Get<RectTransform>();
+  if (!rt) throw std::invalid_argument("\"" + target + "\" is not a UI object");
+  Layout();
+  return rt->ScreenCentre();
+}
+
+void UiSystem::RegisterInputActions() {
+  auto ui = [] {
+    UiSystem* u = UiSystem::Current();
+    if (!u) throw std::invalid_argument("no UI to press");
+    return u;
+  };
+  InputScript::RegisterAction("down", 1, 1, [ui](const ScriptLine& l) {
+    UiSystem* u = ui();
+    Vec2 p = u->ScriptPoint(l.words[0]);
+    int id = u->nextScriptPointer_++;
+    u->scriptPointers_[l.words[0]] = id;
+    u->QueuePointerDown(id, p);
+  });
+  InputScript::RegisterAction("up", 1, 1, [ui](const ScriptLine& l) {
+    UiSystem* u = ui();
+    auto it = u->scriptPointers_.find(l.words[0]);
+    if (it == u->scriptPointers_.end()) throw std::invalid_argument("\"" + l.words[0] + "\" was not pressed");
+    int id = it->second;
+    u->scriptPointers_.erase(it);
+    // Released over the object if it is still there; else where the press was.
+    Vec2 p{};
+    try {
+      p = u->ScriptPoint(l.words[0]);
+    } catch (const std::invalid_argument&) {
+      p = {-1, -1};
+    }
+    u->QueuePointerUp(id, p);
+  });
+  InputScript::RegisterAction("click", 1, 1, [ui](const ScriptLine& l) {
+    UiSystem* u = ui();
+    Vec2 p = u->ScriptPoint(l.words[0]);
+    int id = u->nextScriptPointer_++;
+    u->QueuePointerDown(id, p);
+    u->QueuePointerUp(id, p);
+  });
+}
+
+}  // namespace platform

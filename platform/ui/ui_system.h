@@ -1,0 +1,99 @@
+#pragma once
+// The UI subsystem: lays canvases out, draws them over the world, and turns pointer and key
+// events into button, slider and world-object calls.
+//
+// Pointers: the mouse is pointer 0; each finger of a touch screen is its own pointer (ids from
+// 1000 up); scripted input uses ids from 100000. Each frame's input phase lays the UI out and
+// handles the events queued since the last one, in order. A press hit-tests top-down: the front-
+// most element under the pointer that takes hits (an Image or Text with raycastTarget, a Button, a
+// Slider) decides; its nearest Button or Slider (itself or an ancestor) takes the press, and
+// anything else in front blocks it. A press that hits no UI goes to the world: the world picker
+// names the object under it, and every WorldPointerTarget component there gets the press and later
+// its release.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/widgets.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class UiSystem : public Subsystem, public OverlaySource {
+ public:
+  /// Draws through `renderer` (nullptr: laid out for a screen of the given size, drawn nowhere).
+  explicit UiSystem(Renderer* renderer, int width = 1280, int height = 720);
+  ~UiSystem() override;
+
+  void OnInput() override;
+  void BuildOverlay(DrawList& list, int screenW, int screenH) override;
+
+  /// Queues pointer events for the next input phase (screen pixels, y down).
+  void QueuePointerDown(int pointer, Vec2 screen);
+  void QueuePointerUp(int pointer, Vec2 screen);
+  void QueuePointerMove(int pointer, Vec2 screen);
+  /// Turns one SDL event into pointer or keyboard input (the renderer forwards window events here).
+  void HandleSdlEvent(const SDL_Event& e);
+
+  /// Lays out every canvas for the current screen size.
+  void Layout();
+  /// The front-most element taking hits at a screen point, or nullptr.
+  RectTransform* HitTest(Vec2 screen);
+
+  /// The object under a world point for world pointer presses (the physics module supplies one
+  /// that asks the colliders). Without one, presses that miss the UI go nowhere.
+  using WorldPicker = std::function<SceneObject*(Vec2 world)>;
+  void SetWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
+
+  /// Every active, interactable button (and slider) on an active canvas as JSON:
+  /// [{"path": "HUD/Gas", "operations": ["GasDown", "GasUp"],
+  ///   "bindings": [{"event": "down", "target": "Controls", "operation": "GasDown", "argument": ""}]}]
+  Json ListClickable();
+
+  /// Registers the --input actions `down`, `up` and `click` with one word, the target object (name,
+  /// path or @Type): a pointer pressed, released, or both, at the centre of the target's rect,
+  /// going through hit-testing like a finger would.
+  void RegisterInputActions();
+
+  int screenWidth() const;
+  int screenHeight() const;
+  static UiSystem* Current();
+
+ private:
+  struct Event {
+    enum Kind { Down, Up, Move } kind;
+    int pointer;
+    Vec2 screen;
+  };
+  struct Press {
+    Ref<Button> button;
+    Ref<Slider> slider;
+    Ref<SceneObject> world;
+  };
+  struct Element {
+    RectTransform* rect;
+    SceneObject* object;
+  };
+  void LayoutTree(SceneObject& o, const Affine& parentToScreen, Vec2 parentMin, Vec2 parentSize, float scale);
+  void Handle(const Event& e);
+  void DragSlider(Slider& s, Vec2 screen);
+  Vec2 ScriptPoint(const std::string& target);
+
+  Renderer* renderer_;
+  int width_, height_;
+  std::vector<Event> queue_;
+  std::map<int, Press> presses_;
+  std::vector<Element> drawOrder_;
+  WorldPicker picker_;
+  int listener_ = 0;
+  int nextScriptPointer_ = 100000;
+  std::map<std::string, int> scriptPointers_;
+  UiSystem* previous_ = nullptr;
+};
+
+}  // namespace platform
