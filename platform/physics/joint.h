@@ -64,7 +64,9 @@ class Joint : public Component {
   Joint();
   ~Joint() override;
 
-  Ref<RigidBody> connectedBody() const { return connected_; }
+  /// The connected body (Box2D's body B); empty: the joint holds to the world. A designer field
+  /// (copies point at the copied body); change it at run time with SetConnectedBody.
+  Ref<RigidBody> connectedBody;
   void SetConnectedBody(Ref<RigidBody> body);
   /// Whether the two joined bodies collide with each other.
   bool enableCollision() const { return collideConnected_; }
@@ -108,7 +110,6 @@ class Joint : public Component {
  private:
   void Register();
   void Unregister();
-  Ref<RigidBody> connected_;
   RigidBody* registeredA_ = nullptr;
   RigidBody* registeredB_ = nullptr;
   bool collideConnected_ = false;

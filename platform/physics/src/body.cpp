@@ -35,7 +35,7 @@ b2Body* RigidBody::box2dBody() const { return link_ ? link_->body : nullptr; }
 b2Body* RigidBody::EnsureBody() {
   if (link_) return link_->body;
   WorldImpl* w = WorldImpl::Current();
-  if (!w || !isActiveAndEnabled() || object().isTemplate()) return nullptr;
+  if (!w || !isActiveAndEnabled() || destroyPending() || object().isTemplate()) return nullptr;
   if (w->DeferIfLocked(*this, [this] { EnsureBody(); })) return nullptr;
   Transform& t = transform();
   b2BodyDef def;
@@ -97,7 +97,7 @@ void RigidBody::OnDisable() {
   }
   // When the object leaves the hierarchy its colliders go too; otherwise they move to the next
   // body up (or static bodies of their own).
-  DestroyBody(object().activeInHierarchy() && !destroyPending());
+  DestroyBody(object().activeInHierarchy() && !object().destroyPending());
 }
 
 void RigidBody::OnDestroy() {

@@ -118,7 +118,7 @@ void Collider::Attach() {
   if (w->DeferIfLocked(*this, [this] { Attach(); })) return;
   RigidBody* target = nullptr;
   for (SceneObject* o = &object(); o && !target; o = o->parent())
-    if (auto* rb = o->Get<RigidBody>(); rb && rb->isActiveAndEnabled()) target = rb;
+    if (auto* rb = o->Get<RigidBody>(); rb && rb->isActiveAndEnabled() && !rb->destroyPending()) target = rb;
   if (link_ && target == body_) return;
   Detach();
   if (target) {

@@ -20,7 +20,7 @@ RigidBody* Joint::body() const { return object().Get<RigidBody>(); }
 void Joint::Register() {
   Unregister();
   registeredA_ = body();
-  registeredB_ = connected_.get();
+  registeredB_ = connectedBody.get();
   if (registeredA_) registeredA_->AttachJoint(this);
   if (registeredB_) registeredB_->AttachJoint(this);
 }
@@ -64,11 +64,11 @@ void Joint::Recreate() {
     Log::Warning("physics: " + Describe() + " needs a RigidBody on its own object");
     return;
   }
-  if (a != registeredA_ || connected_.get() != registeredB_) Register();
+  if (a != registeredA_ || connectedBody.get() != registeredB_) Register();
   if (!a->EnsureBody()) return;
-  RigidBody* b = connected_.get();
+  RigidBody* b = connectedBody.get();
   if (b && !b->EnsureBody()) return;  // made when the connected body is
-  if (b == a) return;
+  if (b == a || joint_) return;       // joint_: made already while a body was being made
   joint_ = Create(*a, b);
   if (joint_) w->joints.push_back(this);
 }
@@ -90,7 +90,7 @@ void Joint::Release() {
 }
 
 void Joint::SetConnectedBody(Ref<RigidBody> b) {
-  connected_ = b;
+  connectedBody = b;
   if (active_) {
     Register();
     Recreate();

@@ -75,7 +75,7 @@ void RegisterPhysicsTypes() {
     t.Property("loop", &ChainCollider::loop, &ChainCollider::SetLoop);
   });
   reg.Register<Joint, Component>("Joint", [](TypeBuilder<Joint>& t) {
-    t.Property("connectedBody", &Joint::connectedBody, &Joint::SetConnectedBody);
+    t.Field("connectedBody", &Joint::connectedBody);
     t.Property("enableCollision", &Joint::enableCollision, &Joint::SetEnableCollision);
     t.Property("anchor", &Joint::anchor, &Joint::SetAnchor);
     t.Property("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor,
