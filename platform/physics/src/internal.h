@@ -43,13 +43,57 @@ struct BodyLink {
   int depth = 0;
 };
 
+/// The Box2D contacts of one pair: nearly always one to three, kept inline.
+class ContactList {
+ public:
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+  void push_back(b2Contact* c) {
+    if (n_ < kInline)
+      inline_[n_++] = c;
+    else
+      more_.push_back(c);
+  }
+  void erase(b2Contact* c) {
+    for (int i = 0; i < n_; ++i)
+      if (inline_[i] == c) {
+        if (!more_.empty()) {
+          inline_[i] = more_.back();
+          more_.pop_back();
+        } else {
+          inline_[i] = inline_[--n_];
+        }
+        return;
+      }
+    for (auto& m : more_)
+      if (m == c) {
+        m = more_.back();
+        more_.pop_back();
+        return;
+      }
+  }
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (int i = 0; i < n_; ++i) fn(inline_[i]);
+    for (b2Contact* c : more_) fn(c);
+  }
+
+ private:
+  static constexpr int kInline = 3;
+  b2Contact* inline_[kInline] = {};
+  int n_ = 0;
+  std::vector<b2Contact*> more_;
+};
+
 /// Contact state of one collider pair (all the Box2D contacts between their fixtures and children).
 struct Pair {
   Collider* a = nullptr;
   Collider* b = nullptr;
   RigidBody* ra = nullptr;
   RigidBody* rb = nullptr;
-  std::vector<b2Contact*> contacts;
+  ContactList contacts;
   int touching = 0;
   bool sensor = false;
   bool ended = false;

@@ -16,7 +16,12 @@ std::uint64_t PairKey(const Collider* a, const Collider* b) {
   return x < y ? (x << 32 | y) : (y << 32 | x);
 }
 
-Vec2 PointVelocity(const b2Body* b, b2Vec2 p) { return FromB2(b->GetLinearVelocityFromWorldPoint(p)); }
+Vec2 PointVelocity(const b2Body* b, b2Vec2 p) {
+  b2Vec2 r = p - b->GetWorldCenter();
+  float w = b->GetAngularVelocity();
+  b2Vec2 v = b->GetLinearVelocity();
+  return {v.x - w * r.y, v.y + w * r.x};
+}
 }  // namespace
 
 WorldImpl::WorldImpl(PhysicsWorld& o, const PhysicsSettings& s)
@@ -264,7 +269,7 @@ void WorldImpl::AppendPoints(const Pair& p, b2Contact* only, std::uint32_t& offs
   if (only)
     add(only);
   else
-    for (b2Contact* c : p.contacts) add(c);
+    p.contacts.ForEach(add);
 }
 
 void WorldImpl::BeginContact(b2Contact* contact) {
@@ -325,11 +330,7 @@ void WorldImpl::EndContact(b2Contact* contact) {
   if (it == pairIndex.end()) return;
   std::uint32_t idx = it->second;
   Pair& p = pairs[idx];
-  auto c = std::find(p.contacts.begin(), p.contacts.end(), contact);
-  if (c != p.contacts.end()) {
-    *c = p.contacts.back();
-    p.contacts.pop_back();
-  }
+  p.contacts.erase(contact);
   if (--p.touching > 0) return;
   pairIndex.erase(it);
   p.ended = true;
