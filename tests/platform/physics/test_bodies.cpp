@@ -207,3 +207,56 @@ TEST(PhysicsTypes, EveryDesignerFieldIsRegistered) {
 
 }  // namespace
 }  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+class HierarchyTest : public PhysicsTest {};
+
+TEST_F(HierarchyTest, ChildColliderMovedByAScriptFollowsOnItsParentsBody) {
+  SceneObject* hull = Box("Hull", {0, 5}, {1, 1});
+  hull->Get<RigidBody>()->SetGravityScale(0);
+  auto child = std::make_unique<SceneObject>("Arm");
+  child->transform().SetLocalPosition({2, 0, 0});
+  auto* arm = child->Add<CircleCollider>();
+  arm->SetRadius(0.3f);
+  SceneObject* c = hull->AddChild(std::move(child));
+  rt->Activate(*c);
+  EXPECT_EQ(arm->attachedBody(), hull->Get<RigidBody>()) << "attached to the nearest body up";
+  EXPECT_TRUE(arm->OverlapPoint({2, 5}));
+  c->transform().SetLocalPosition({-2, 0, 0});
+  RunSteps(1);
+  EXPECT_TRUE(arm->OverlapPoint({-2, 5}));
+  EXPECT_FALSE(arm->OverlapPoint({2, 5}));
+}
+
+TEST_F(HierarchyTest, HandlersMayAddJointsAndChangeLayers) {
+  PhysicsSettings s;
+  s.SetLayersCollide(3, 0, false);
+  world->SetSettings(s);
+  Box("Floor", {0, -0.5f}, {20, 1}, BodyType::Static);
+  SceneObject* a = Box("A", {0, 0.6f}, {1, 1});
+  SceneObject* b = Box("B", {3, 3}, {1, 1});
+  b->Get<RigidBody>()->SetGravityScale(0);
+  auto* rec = a->Add<Recorder>();
+  FixedJoint* made = nullptr;
+  rec->onBegin = [&](const Collision&) {
+    if (made) return;
+    made = a->Add<FixedJoint>();
+    made->SetConnectedBody(b->Get<RigidBody>());
+    a->layer = 3;  // passes through the floor from the next step
+  };
+  RunSeconds(0.5f);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->box2dJoint(), nullptr);
+  RunSeconds(1);
+  // A fell through the floor on its new layer, and B, welded to it where it was, came along.
+  EXPECT_LT(a->transform().position().y, -1.0f);
+  Vec2 offset = a->transform().InverseTransformPoint(b->transform().position().xy());
+  EXPECT_NEAR(offset.x, 3.0f, 0.1f);
+  EXPECT_NEAR(offset.y, 2.4f, 0.1f);
+  EXPECT_NEAR(DeltaAngle(a->transform().rotation(), b->transform().rotation()), 0.0f, 2.0f);
+}
+
+}  // namespace
+}  // namespace platform::test
