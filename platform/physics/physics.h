@@ -58,8 +58,9 @@ struct ContactPoint {
 };
 
 /// What a contact handler receives, seen from the side of the component's collider.
-/// Pointers are valid during the call; `otherCollider`, `otherObject` and `otherBody` are null on an
-/// end whose other side has been destroyed since.
+/// Pointers are valid during the call; `otherBody` is null when the other collider has no rigid body
+/// (or it was removed since the contact began), `otherCollider` and `otherObject` only on an end
+/// whose other collider is already gone.
 struct Collision {
   /// The collider on this side.
   Collider* collider = nullptr;
@@ -115,6 +116,14 @@ struct WorldImpl;
 
 /// The physics subsystem. One exists at a time; add it to the runtime with AddSubsystem. Components
 /// created while no world exists do nothing until one does (they attach at its first step).
+///
+/// Contacts and triggers are per collider pair (the edges of a chain count as one collider) and go to
+/// the enabled components of the active objects of both colliders, and of their bodies' objects when
+/// those differ: a begin (enter) in the step the pair starts touching, a stay in every later step
+/// while it touches, an end (exit) when it stops, when either collider is disabled, its object
+/// deactivated or its body taken out of the simulation (delivered at the next dispatch), or destroyed
+/// (delivered to the other side as it is destroyed). Handlers may change anything: the world is
+/// never locked while they run.
 class PhysicsWorld : public Subsystem {
  public:
   explicit PhysicsWorld(PhysicsSettings settings = {});
@@ -161,6 +170,7 @@ class PhysicsWorld : public Subsystem {
   /// (times inside Box2D's step over the run so far).
   nlohmann::json PerfReport() const;
 
+  /// Internal to the physics module.
   detail::WorldImpl& impl() { return *impl_; }
 
  private:

@@ -113,9 +113,20 @@ void WorldImpl::WakeOverlapping(b2Body* body) {
 }
 
 void WorldImpl::Scrub(const Collider* c) {
-  for (Event& e : events) {
-    if (e.a == c) e.a = nullptr;
-    if (e.b == c) e.b = nullptr;
+  // Ends queued for a collider that is going away reach the other side now, while both colliders
+  // still exist (a trigger exit needs the leaving collider); then nothing refers to it any more.
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Event& e = events[i];
+    if (e.a != c && e.b != c) continue;
+    if (e.kind == Event::End && !dispatching) {
+      Event copy = e;
+      e.a = e.b = nullptr;
+      Deliver(copy, copy.a == c);
+      continue;
+    }
+    Event& live = events[i];
+    if (live.a == c) live.a = nullptr;
+    if (live.b == c) live.b = nullptr;
   }
   for (Pair& p : pairs) {
     if (p.a == c) p.a = nullptr;

@@ -191,6 +191,33 @@ TEST_F(ContactTest, TriggerMovedOntoASleepingBodyWakesIt) {
   EXPECT_EQ(crateRec->enters, 2);
 }
 
+TEST_F(ContactTest, TriggerHearsTheExitOfABodyDestroyedInsideIt) {
+  SceneObject* zone = NewObject("Zone", {0, 0});
+  auto* trigger = zone->Add<BoxCollider>();
+  trigger->SetSize({4, 4});
+  trigger->SetTrigger(true);
+  auto* zoneRec = zone->Add<Recorder>();
+  SceneObject* ball = NewObject("Ball", {0, 0});
+  ball->Add<RigidBody>()->SetGravityScale(0);
+  auto* ballCollider = ball->Add<CircleCollider>();
+  Collider* exited = nullptr;
+  struct ExitProbe : Behaviour {
+    Collider** out;
+    void OnTriggerExit(Collider& other) override { *out = &other; }
+  };
+  zone->Add<ExitProbe>()->out = &exited;
+  RunSteps(2);
+  ASSERT_EQ(zoneRec->enters, 1);
+  Destroy(ball);
+  Frame();
+  EXPECT_EQ(zoneRec->exits, 1);
+  EXPECT_EQ(exited, ballCollider) << "reported while the leaving collider still existed";
+  int stays = zoneRec->triggerStays;
+  RunSteps(3);
+  EXPECT_EQ(zoneRec->exits, 1);
+  EXPECT_EQ(zoneRec->triggerStays, stays) << "nothing after the exit";
+}
+
 // ---- the layer matrix ----
 
 class MatrixTest : public PhysicsTest {
