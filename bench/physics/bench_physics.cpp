@@ -358,10 +358,16 @@ int main(int argc, char** argv) {
   std::printf("layer, inside Box2D step:  median %.3f ms  mean %.3f ms\n", Median(layerBox2dMs),
               Mean(layerBox2dMs));
   std::printf("layer, whole fixed step:   median %.3f ms  mean %.3f ms\n", Median(layerMs), Mean(layerMs));
-  double ratio = Median(layerMs) / Median(rawMs);
-  double ratioMean = Mean(layerMs) / Mean(rawMs);
-  std::printf("ratio (layer fixed step / raw step): median %.3f  mean %.3f  (budget 1.25) %s\n", ratio,
-              ratioMean, ratio <= 1.25 ? "OK" : "OVER BUDGET");
+  // Each layer step is paired with the raw step run right next to it, so load from elsewhere on
+  // the machine hits both; the median of the paired ratios is the figure held to the budget.
+  std::vector<double> paired;
+  for (std::size_t i = 0; i < rawMs.size(); ++i) paired.push_back(layerMs[i] / rawMs[i]);
+  double ratio = Median(paired);
+  std::printf(
+      "ratio (layer fixed step / raw step): paired median %.3f, of medians %.3f, of means %.3f"
+      "  (budget 1.25) %s\n",
+      ratio, Median(layerMs) / Median(rawMs), Mean(layerMs) / Mean(rawMs),
+      ratio <= 1.25 ? "OK" : "OVER BUDGET");
   std::printf("perf: %s\n", perf.dump().c_str());
   return 0;
 }

@@ -101,6 +101,9 @@ struct Collider::Placement {
   Vec2 bodyPosition;
   float bodyRotation = 0;  // degrees
   const Transform* transform = nullptr;
+  /// The collider sits on the body's own object: local points only need the world scale.
+  bool onBody = false;
+  Vec2 scale{1, 1};
   Vec2 ToBody(Vec2 local) const;
   /// The largest absolute world scale of the object (for radii).
   float radiusScale = 1;

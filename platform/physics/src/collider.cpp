@@ -86,6 +86,7 @@ std::vector<std::array<Vec2, 3>> Triangulate(std::vector<Vec2> p) {
 }  // namespace
 
 Vec2 Collider::Placement::ToBody(Vec2 local) const {
+  if (onBody) return {local.x * scale.x, local.y * scale.y};
   return Rotate(transform->TransformPoint(local) - bodyPosition, -bodyRotation);
 }
 
@@ -187,6 +188,8 @@ void Collider::CreateFixtures() {
   place.transform = &transform();
   Vec3 s = transform().lossyScale();
   place.radiusScale = std::max(std::fabs(s.x), std::fabs(s.y));
+  place.onBody = &transform() == link_->transform;
+  place.scale = {s.x, s.y};
   placementKey_ = detail::ChainKey(transform());
   placedAt_ = Rotate(transform().position().xy() - place.bodyPosition, -place.bodyRotation);
   placedRot_ = DeltaAngle(place.bodyRotation, transform().rotation());

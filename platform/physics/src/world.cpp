@@ -179,10 +179,13 @@ void WorldImpl::Sync() {
         linksSorted = false;
       }
       Vec3 p = l->transform->position();
+      // The nearest angle to the body's own, so joint angles and limits see no jump of 360; an
+      // unchanged rotation keeps the body's angle exactly.
       float cur = l->body->GetAngle();
-      float target = cur + DeltaAngle(cur * kRadToDeg, l->transform->rotation()) * kDegToRad;
+      float turn = DeltaAngle(cur * kRadToDeg, l->transform->rotation());
+      float target = std::fabs(turn) < 1e-4f ? cur : cur + turn * kDegToRad;
       b2Vec2 bp = l->body->GetPosition();
-      if (bp.x != p.x || bp.y != p.y || std::fabs(target - cur) > 1e-6f) {
+      if (bp.x != p.x || bp.y != p.y || target != cur) {
         l->body->SetTransform({p.x, p.y}, target);
         if (l->body->GetType() == b2_dynamicBody)
           l->body->SetAwake(true);
