@@ -1,0 +1,123 @@
+#pragma once
+// RigidBody: the Box2D body of an object. Colliders on the object and below it (down to the next
+// RigidBody) attach to it.
+
+#include <utility>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/types.h"
+
+class b2Body;
+
+namespace platform {
+
+class Joint;
+namespace detail {
+struct WorldImpl;
+struct BodyLink;
+}  // namespace detail
+
+enum class BodyType { Dynamic, Kinematic, Static };
+template <>
+struct EnumNames<BodyType> {
+  static constexpr std::pair<BodyType, const char*> values[] = {
+      {BodyType::Dynamic, "dynamic"}, {BodyType::Kinematic, "kinematic"}, {BodyType::Static, "static"}};
+};
+
+enum class ForceMode { Force, Impulse };
+
+/// Every setter takes effect at once on a live body, and is kept for when the body is made.
+class RigidBody : public Component {
+ public:
+  RigidBody();
+  ~RigidBody() override;
+
+  BodyType bodyType() const { return type_; }
+  void SetBodyType(BodyType type);
+  /// In the simulation (Box2D's enabled flag). A body out of it follows its transform and has no
+  /// contacts.
+  bool simulated() const { return simulated_; }
+  void SetSimulated(bool on);
+  /// When true the mass comes from the colliders' densities; otherwise `mass` holds.
+  bool useAutoMass() const { return useAutoMass_; }
+  void SetUseAutoMass(bool on);
+  /// The body's mass (kg): the explicit one, or the one the densities give.
+  float mass() const;
+  /// Sets an explicit mass (and switches auto mass off).
+  void SetMass(float kg);
+  float linearDrag() const { return linearDrag_; }
+  void SetLinearDrag(float d);
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float d);
+  float gravityScale() const { return gravityScale_; }
+  void SetGravityScale(float s);
+  /// Continuous collision against every body (for bullets and fast bodies).
+  bool continuous() const { return continuous_; }
+  void SetContinuous(bool on);
+  bool fixedRotation() const { return fixedRotation_; }
+  void SetFixedRotation(bool on);
+
+  Vec2 velocity() const;
+  void SetVelocity(Vec2 v);
+  /// Degrees per second, counter-clockwise positive.
+  float angularVelocity() const;
+  void SetAngularVelocity(float degreesPerSecond);
+  /// World position and rotation (degrees) of the body.
+  Vec2 position() const;
+  float rotation() const;
+  /// Centre of mass in world space.
+  Vec2 worldCenterOfMass() const;
+  bool IsAwake() const;
+  void WakeUp();
+
+  /// A force acts during the next step; an impulse changes the velocity at once. Both wake the body.
+  void ApplyForce(Vec2 force, ForceMode mode = ForceMode::Force);
+  void ApplyImpulse(Vec2 impulse) { ApplyForce(impulse, ForceMode::Impulse); }
+  void ApplyForceAtPoint(Vec2 force, Vec2 worldPoint, ForceMode mode = ForceMode::Force);
+  /// Newton metres; with Impulse mode, an angular impulse.
+  void ApplyTorque(float torque, ForceMode mode = ForceMode::Force);
+  void ApplyAngularImpulse(float impulse) { ApplyTorque(impulse, ForceMode::Impulse); }
+  /// The velocity of the body at a world point.
+  Vec2 GetPointVelocity(Vec2 worldPoint) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  /// The Box2D body, or nullptr when none exists (no world, inactive). For the physics module.
+  b2Body* box2dBody() const;
+
+  // Internal: used by colliders and joints of this module.
+  /// Makes the body if the component is active and a world exists; idempotent.
+  b2Body* EnsureBody();
+  void AttachJoint(Joint* j);
+  void DetachJoint(Joint* j);
+  /// Re-applies an explicit mass after a fixture change and tells joints the mass changed.
+  void MassChanged();
+  /// The world dropped every Box2D object (it is being destroyed).
+  void ForgetWorld();
+
+ private:
+  friend struct detail::WorldImpl;
+  friend class Collider;
+  void DestroyBody(bool rehome);
+  void ApplyMass();
+
+  BodyType type_ = BodyType::Dynamic;
+  bool simulated_ = true;
+  bool useAutoMass_ = false;
+  float mass_ = 1.0f;
+  float linearDrag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  float gravityScale_ = 1.0f;
+  bool continuous_ = false;
+  bool fixedRotation_ = false;
+  Vec2 pendingVelocity_;
+  float pendingAngularVelocity_ = 0;
+
+  detail::BodyLink* link_ = nullptr;
+  std::vector<Joint*> joints_;
+};
+
+}  // namespace platform

@@ -1,0 +1,262 @@
+#include <cmath>
+
+#include "platform/core/types.h"
+#include "tests/platform/physics/fixture.h"
+
+namespace platform::test {
+namespace {
+
+class BodyTest : public PhysicsTest {};
+
+TEST_F(BodyTest, ForceChangesVelocityByForceTimesStepOverMass) {
+  for (float dt : {0.02f, 0.0025f}) {
+    SCOPED_TRACE(dt);
+    Time::fixedStep = dt;
+    SceneObject* o = Box("Puck", {0, 0}, {1, 1}, BodyType::Dynamic, 2.0f);
+    auto* rb = o->Get<RigidBody>();
+    rb->SetGravityScale(0);
+    EXPECT_FLOAT_EQ(rb->mass(), 2.0f) << "the explicit mass overrides the density";
+    rb->ApplyForce({10, -4});
+    EXPECT_EQ(rb->velocity(), (Vec2{0, 0})) << "a force acts during the next step";
+    rt->Frame(dt);
+    EXPECT_NEAR(rb->velocity().x, 10 * dt / 2, 1e-6f);
+    EXPECT_NEAR(rb->velocity().y, -4 * dt / 2, 1e-6f);
+    // The force was used up by that step.
+    rt->Frame(dt);
+    EXPECT_NEAR(rb->velocity().x, 10 * dt / 2, 1e-6f);
+    // An impulse acts at once.
+    rb->ApplyImpulse({6, 0});
+    EXPECT_NEAR(rb->velocity().x, 10 * dt / 2 + 3, 1e-5f);
+    Destroy(o);
+    rt->Frame(dt);
+  }
+}
+
+TEST_F(BodyTest, DegreesAtTheApiAndTransformsInSync) {
+  SceneObject* o = Box("Spinner", {0, 5}, {1, 1});
+  auto* rb = o->Get<RigidBody>();
+  rb->SetGravityScale(0);
+  rb->SetAngularDrag(0);
+  rb->SetAngularVelocity(90);  // a quarter turn per second
+  RunSeconds(1);
+  EXPECT_NEAR(rb->angularVelocity(), 90.0f, 1e-3f);
+  EXPECT_NEAR(o->transform().rotation(), 90.0f, 0.5f);
+  // A script move places the body there at the next step; the depth is kept on write-back.
+  o->transform().SetLocalPosition({3, 7, 2.5f});
+  o->transform().SetLocalRotation(350);
+  RunSteps(1);
+  EXPECT_NEAR(rb->position().x, 3.0f, 1e-3f);
+  EXPECT_NEAR(rb->position().y, 7.0f, 1e-3f);
+  EXPECT_NEAR(DeltaAngle(rb->rotation(), 350 + 90 * Time::fixedStep), 0.0f, 0.05f);
+  EXPECT_EQ(o->transform().localPosition().z, 2.5f);
+
+  // Out of the simulation the body follows its transform, and comes back where the object stands.
+  rb->SetSimulated(false);
+  o->transform().SetPosition(Vec2{-4, 1});
+  RunSteps(2);
+  EXPECT_NEAR(o->transform().position().x, -4.0f, 1e-5f);
+  rb->SetSimulated(true);
+  EXPECT_NEAR(rb->position().x, -4.0f, 1e-5f);
+}
+
+TEST_F(BodyTest, ChildBodiesWriteBackAfterTheirParents) {
+  Box("Floor", {0, -0.5f}, {40, 1}, BodyType::Static);
+  SceneObject* parent = Box("Parent", {0, 3}, {1, 1});
+  auto child = std::make_unique<SceneObject>("Child");
+  child->transform().SetLocalPosition({3, 0, 0});
+  child->Add<RigidBody>();
+  child->Add<BoxCollider>();
+  SceneObject* c = parent->AddChild(std::move(child));
+  rt->Activate(*c);
+  parent->Get<RigidBody>()->SetVelocity({2, 0});
+  RunSeconds(2);
+  // Both fell onto the floor as separate bodies; the child's world pose is its own body's.
+  auto* crb = c->Get<RigidBody>();
+  EXPECT_NEAR(c->transform().position().x, crb->position().x, 1e-4f);
+  EXPECT_NEAR(c->transform().position().y, crb->position().y, 1e-4f);
+  EXPECT_NEAR(c->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(parent->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(BodyTest, FixedJointHoldsThePlateUntilRemoved) {
+  Box("Floor", {0, -0.5f}, {40, 1}, BodyType::Static);
+  SceneObject* hull = Box("Hull", {0, 0.5f}, {2, 1}, BodyType::Dynamic, 20);
+  SceneObject* plate = Box("Plate", {1.4f, 1.2f}, {0.6f, 0.6f}, BodyType::Dynamic, 1);
+  plate->transform().SetLocalRotation(30);
+  RunSteps(1);  // the tilt reaches the body
+  // Added at run time: holds the current pose.
+  auto* joint = hull->Add<FixedJoint>();
+  joint->SetConnectedBody(plate->Get<RigidBody>());
+  ASSERT_NE(joint->box2dJoint(), nullptr);
+  Vec2 rel0 = hull->transform().InverseTransformPoint(plate->transform().position().xy());
+  RunSeconds(2);
+  Vec2 rel = hull->transform().InverseTransformPoint(plate->transform().position().xy());
+  EXPECT_NEAR(rel.x, rel0.x, 0.02f);
+  EXPECT_NEAR(rel.y, rel0.y, 0.02f);
+  EXPECT_NEAR(DeltaAngle(hull->transform().rotation(), plate->transform().rotation()), 30.0f, 0.5f);
+
+  Destroy(joint);
+  RunSeconds(1);
+  EXPECT_LT(plate->transform().position().y, 0.5f) << "the plate fell once the joint went";
+}
+
+TEST_F(BodyTest, AddingARigidBodyReHomesATriggerCollider) {
+  SceneObject* crate = Box("Crate", {4, 0}, {1, 1}, BodyType::Static);
+  auto* crateRec = crate->Add<Recorder>();
+  SceneObject* probe = NewObject("Probe", {0, 0});
+  auto* trigger = probe->Add<CircleCollider>();
+  trigger->SetRadius(0.5f);
+  trigger->SetTrigger(true);
+  RunSteps(1);
+  int bodies = world->bodyCount();
+  EXPECT_EQ(trigger->attachedBody(), nullptr);
+
+  auto* rb = probe->Add<RigidBody>();
+  EXPECT_EQ(trigger->attachedBody(), rb);
+  ASSERT_EQ(trigger->fixtures().size(), 1u);
+  EXPECT_EQ(trigger->fixtures()[0]->GetBody(), rb->box2dBody());
+  EXPECT_EQ(world->bodyCount(), bodies) << "the collider's own static body is gone";
+  rb->SetGravityScale(0);
+  rb->SetVelocity({5, 0});
+  RunSeconds(1.2f);
+  EXPECT_EQ(crateRec->enters, 1) << "the trigger moves with its new body";
+
+  // Removing the body hands the collider back to a static body of its own.
+  Destroy(rb);
+  Frame();
+  EXPECT_EQ(trigger->attachedBody(), nullptr);
+  EXPECT_TRUE(trigger->attached());
+}
+
+TEST_F(BodyTest, RunTimeShapeChangesTakeEffectAtOnce) {
+  SceneObject* o = NewObject("Thing", {0, 0});
+  auto* box = o->Add<BoxCollider>();
+  RunSteps(1);
+  EXPECT_TRUE(box->OverlapPoint({0.4f, 0}));
+  EXPECT_FALSE(box->OverlapPoint({1.5f, 0}));
+  box->SetSize({4, 1});
+  EXPECT_TRUE(box->OverlapPoint({1.5f, 0}));
+  // Scale from the hierarchy; a negative scale mirrors the offset.
+  box->SetOffset({1, 0});
+  o->transform().SetLocalScale({-1, 1, 1});
+  RunSteps(1);
+  EXPECT_TRUE(box->OverlapPoint({-2.5f, 0}));
+  EXPECT_FALSE(box->OverlapPoint({2.5f, 0}));
+
+  auto* circle = o->Add<CircleCollider>();
+  circle->SetRadius(3);
+  EXPECT_TRUE(circle->OverlapPoint({0, 2.9f}));
+  circle->SetEnabled(false);
+  EXPECT_FALSE(circle->OverlapPoint({0, 2.9f}));
+
+  // A concave outline is split into convex pieces that cover it and not its notch.
+  auto* poly = o->Add<PolygonCollider>();
+  poly->SetOffset({0, 10});
+  poly->SetPoints({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}});
+  EXPECT_GE(poly->fixtures().size(), 2u);
+  EXPECT_TRUE(poly->OverlapPoint({-0.5f, 12.5f}));   // mirrored: the left leg sits at x in [-1, 0]
+  EXPECT_FALSE(poly->OverlapPoint({-1.5f, 12.5f}));  // the notch
+}
+
+TEST_F(BodyTest, ComponentsWithoutAWorldDoNothingAndAttachWhenOneExists) {
+  rt.reset();
+  world.reset();
+  {
+    Runtime lonely;
+    auto o = std::make_unique<SceneObject>("Early");
+    o->Add<RigidBody>();
+    o->Add<BoxCollider>();
+    SceneObject* placed = lonely.AddToScene(std::move(o));
+    lonely.Frame(1.0f / 60);
+    EXPECT_FALSE(placed->Get<Collider>()->attached());
+    EXPECT_EQ(placed->Get<RigidBody>()->box2dBody(), nullptr);
+    EXPECT_EQ(placed->Get<RigidBody>()->velocity(), (Vec2{0, 0}));
+    PhysicsWorld late;
+    lonely.AddSubsystem(&late);
+    lonely.Frame(1.0f / 60);
+    lonely.Frame(1.0f / 60);
+    EXPECT_TRUE(placed->Get<Collider>()->attached());
+    EXPECT_LT(placed->transform().position().y, 0.0f) << "it falls once the world exists";
+    lonely.RemoveSubsystem(&late);
+  }
+}
+
+TEST(PhysicsTypes, EveryDesignerFieldIsRegistered) {
+  RegisterPhysicsTypes();
+  RegisterPhysicsTypes();  // twice is fine
+  auto& reg = TypeRegistry::Get();
+  const std::pair<const char*, std::vector<const char*>> expected[] = {
+      {"RigidBody",
+       {"bodyType", "simulated", "mass", "useAutoMass", "linearDrag", "angularDrag", "gravityScale",
+        "continuous", "fixedRotation"}},
+      {"BoxCollider", {"isTrigger", "density", "friction", "bounciness", "offset", "size", "edgeRadius"}},
+      {"CircleCollider", {"radius", "offset"}},
+      {"PolygonCollider", {"points"}},
+      {"ChainCollider", {"points", "loop"}},
+      {"FixedJoint", {"connectedBody", "anchor", "frequency", "dampingRatio"}},
+      {"RevoluteJoint", {"useLimits", "limits", "useMotor", "motor", "enableCollision"}}};
+  for (auto& [type, fields] : expected) {
+    const TypeInfo* t = reg.Find(type);
+    ASSERT_NE(t, nullptr) << type;
+    ASSERT_TRUE(t->create) << type;
+    for (const char* f : fields) EXPECT_NE(t->FindField(f), nullptr) << type << "." << f;
+  }
+  EXPECT_FALSE(reg.Find("Collider")->create) << "Collider is abstract";
+  EXPECT_TRUE(reg.Find("BoxCollider")->IsA(*reg.Find("Collider")));
+}
+
+}  // namespace
+}  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+class HierarchyTest : public PhysicsTest {};
+
+TEST_F(HierarchyTest, ChildColliderMovedByAScriptFollowsOnItsParentsBody) {
+  SceneObject* hull = Box("Hull", {0, 5}, {1, 1});
+  hull->Get<RigidBody>()->SetGravityScale(0);
+  auto child = std::make_unique<SceneObject>("Arm");
+  child->transform().SetLocalPosition({2, 0, 0});
+  auto* arm = child->Add<CircleCollider>();
+  arm->SetRadius(0.3f);
+  SceneObject* c = hull->AddChild(std::move(child));
+  rt->Activate(*c);
+  EXPECT_EQ(arm->attachedBody(), hull->Get<RigidBody>()) << "attached to the nearest body up";
+  EXPECT_TRUE(arm->OverlapPoint({2, 5}));
+  c->transform().SetLocalPosition({-2, 0, 0});
+  RunSteps(1);
+  EXPECT_TRUE(arm->OverlapPoint({-2, 5}));
+  EXPECT_FALSE(arm->OverlapPoint({2, 5}));
+}
+
+TEST_F(HierarchyTest, HandlersMayAddJointsAndChangeLayers) {
+  PhysicsSettings s;
+  s.SetLayersCollide(3, 0, false);
+  world->SetSettings(s);
+  Box("Floor", {0, -0.5f}, {20, 1}, BodyType::Static);
+  SceneObject* a = Box("A", {0, 0.6f}, {1, 1});
+  SceneObject* b = Box("B", {3, 3}, {1, 1});
+  b->Get<RigidBody>()->SetGravityScale(0);
+  auto* rec = a->Add<Recorder>();
+  FixedJoint* made = nullptr;
+  rec->onBegin = [&](const Collision&) {
+    if (made) return;
+    made = a->Add<FixedJoint>();
+    made->SetConnectedBody(b->Get<RigidBody>());
+    a->layer = 3;  // passes through the floor from the next step
+  };
+  RunSeconds(0.5f);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->box2dJoint(), nullptr);
+  RunSeconds(1);
+  // A fell through the floor on its new layer, and B, welded to it where it was, came along.
+  EXPECT_LT(a->transform().position().y, -1.0f);
+  Vec2 offset = a->transform().InverseTransformPoint(b->transform().position().xy());
+  EXPECT_NEAR(offset.x, 3.0f, 0.1f);
+  EXPECT_NEAR(offset.y, 2.4f, 0.1f);
+  EXPECT_NEAR(DeltaAngle(a->transform().rotation(), b->transform().rotation()), 0.0f, 2.0f);
+}
+
+}  // namespace
+}  // namespace platform::test
