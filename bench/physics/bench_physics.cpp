@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/class_state.h"
@@ -305,6 +306,125 @@ struct Layered {
   }
 };
 
+// ---- raw Box2D, copied from the layer's world before the first step ----
+
+/// The same bodies, fixtures and joints as the layer made, in the same order, so both worlds
+/// simulate the same state step for step: the difference is the layer's own work.
+struct Mirror {
+  b2World world{{0, -9.81f}};
+  std::vector<b2Body*> source, bodies;
+  explicit Mirror(b2World& from) {
+    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) source.push_back(b);
+    std::reverse(source.begin(), source.end());  // Box2D lists the newest first
+    std::unordered_map<const b2Body*, b2Body*> map;
+    for (b2Body* b : source) {
+      b2BodyDef d;
+      d.type = b->GetType();
+      d.position = b->GetPosition();
+      d.angle = b->GetAngle();
+      d.linearVelocity = b->GetLinearVelocity();
+      d.angularVelocity = b->GetAngularVelocity();
+      d.linearDamping = b->GetLinearDamping();
+      d.angularDamping = b->GetAngularDamping();
+      d.gravityScale = b->GetGravityScale();
+      d.bullet = b->IsBullet();
+      d.fixedRotation = b->IsFixedRotation();
+      d.awake = b->IsAwake();
+      d.enabled = b->IsEnabled();
+      b2Body* copy = world.CreateBody(&d);
+      std::vector<b2Fixture*> fixtures;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+      std::reverse(fixtures.begin(), fixtures.end());
+      for (b2Fixture* f : fixtures) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        copy->CreateFixture(&fd);
+      }
+      b2MassData a, m;
+      b->GetMassData(&a);
+      copy->GetMassData(&m);
+      if (d.type == b2_dynamicBody && (a.mass != m.mass || a.I != m.I || !(a.center == m.center)))
+        copy->SetMassData(&a);
+      map[b] = copy;
+      bodies.push_back(copy);
+    }
+    std::vector<b2Joint*> joints;
+    for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) joints.push_back(j);
+    std::reverse(joints.begin(), joints.end());
+    for (b2Joint* j : joints) {
+      b2Body* a = map[j->GetBodyA()];
+      b2Body* b = map[j->GetBodyB()];
+      if (auto* w = dynamic_cast<b2WheelJoint*>(j)) {
+        b2WheelJointDef d;
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = w->GetCollideConnected();
+        d.localAnchorA = w->GetLocalAnchorA();
+        d.localAnchorB = w->GetLocalAnchorB();
+        d.localAxisA = w->GetLocalAxisA();
+        d.enableMotor = w->IsMotorEnabled();
+        d.motorSpeed = w->GetMotorSpeed();
+        d.maxMotorTorque = w->GetMaxMotorTorque();
+        d.stiffness = w->GetStiffness();
+        d.damping = w->GetDamping();
+        world.CreateJoint(&d);
+      } else if (auto* wj = dynamic_cast<b2WeldJoint*>(j)) {
+        b2WeldJointDef d;
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = wj->GetCollideConnected();
+        d.localAnchorA = wj->GetLocalAnchorA();
+        d.localAnchorB = wj->GetLocalAnchorB();
+        d.referenceAngle = wj->GetReferenceAngle();
+        d.stiffness = wj->GetStiffness();
+        d.damping = wj->GetDamping();
+        world.CreateJoint(&d);
+      } else if (auto* r = dynamic_cast<b2RevoluteJoint*>(j)) {
+        b2RevoluteJointDef d;
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = r->GetCollideConnected();
+        d.localAnchorA = r->GetLocalAnchorA();
+        d.localAnchorB = r->GetLocalAnchorB();
+        d.referenceAngle = r->GetReferenceAngle();
+        d.enableLimit = r->IsLimitEnabled();
+        d.lowerAngle = r->GetLowerLimit();
+        d.upperAngle = r->GetUpperLimit();
+        d.enableMotor = r->IsMotorEnabled();
+        d.motorSpeed = r->GetMotorSpeed();
+        d.maxMotorTorque = r->GetMaxMotorTorque();
+        world.CreateJoint(&d);
+      }
+    }
+  }
+  /// The bullets are the last four bodies made, as in the layer.
+  double Step(int step) {
+    if (step % 50 == 0)
+      for (int i = 0; i < 4; ++i) {
+        Vec2 p, v;
+        BulletReset(step, i, p, v);
+        b2Body* b = bodies[bodies.size() - 4 + i];
+        b->SetTransform({p.x, p.y}, b->GetAngle());
+        b->SetLinearVelocity({v.x, v.y});
+      }
+    auto t0 = std::chrono::steady_clock::now();
+    world.Step(0.02f, 8, 3);
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+  }
+  /// The largest distance between a body here and its original in the layer's world.
+  float Divergence() const {
+    float d = 0;
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+      d = std::max(d, b2Distance(bodies[i]->GetPosition(), source[i]->GetPosition()));
+    return d;
+  }
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -325,21 +445,25 @@ int main(int argc, char** argv) {
   Level level = MakeLevel();
   Raw raw(level);
   Layered layered(level);
+  Mirror mirror(layered.world.box2dWorld());
   Time::fixedStep = 0.02f;
 
-  std::vector<double> rawMs, layerMs, layerBox2dMs;
+  std::vector<double> rawMs, layerMs, layerBox2dMs, mirrorMs;
   for (int step = 0; step < warmup + measured; ++step) {
     // Alternate which goes first, so neither always runs on a warmer cache.
-    double r, l;
+    double r, l, m;
     if (step % 2) {
       r = raw.Step(step, level);
+      m = mirror.Step(step);
       l = layered.Step(step, level);
     } else {
       l = layered.Step(step, level);
+      m = mirror.Step(step);
       r = raw.Step(step, level);
     }
     if (step >= warmup) {
       rawMs.push_back(r);
+      mirrorMs.push_back(m);
       layerMs.push_back(l);
       layerBox2dMs.push_back(layered.world.lastStepMs());
     }
@@ -355,6 +479,9 @@ int main(int argc, char** argv) {
       layered.world.bodyCount(), layered.world.awakeBodyCount(), layered.world.contactCount(),
       raw.world.GetBodyCount() - 1, rawAwake, rawContacts);
   std::printf("raw Box2D step:            median %.3f ms  mean %.3f ms\n", Median(rawMs), Mean(rawMs));
+  std::printf(
+      "raw copy of layer's world: median %.3f ms  mean %.3f ms  (state still equal to the layer's: %s)\n",
+      Median(mirrorMs), Mean(mirrorMs), mirror.Divergence() < 1e-4f ? "yes" : "no");
   std::printf("layer, inside Box2D step:  median %.3f ms  mean %.3f ms\n", Median(layerBox2dMs),
               Mean(layerBox2dMs));
   std::printf("layer, whole fixed step:   median %.3f ms  mean %.3f ms\n", Median(layerMs), Mean(layerMs));
@@ -363,11 +490,15 @@ int main(int argc, char** argv) {
   std::vector<double> paired;
   for (std::size_t i = 0; i < rawMs.size(); ++i) paired.push_back(layerMs[i] / rawMs[i]);
   double ratio = Median(paired);
+  std::vector<double> pairedMirror;
+  for (std::size_t i = 0; i < mirrorMs.size(); ++i) pairedMirror.push_back(layerMs[i] / mirrorMs[i]);
   std::printf(
       "ratio (layer fixed step / raw step): paired median %.3f, of medians %.3f, of means %.3f"
       "  (budget 1.25) %s\n",
       ratio, Median(layerMs) / Median(rawMs), Mean(layerMs) / Mean(rawMs),
       ratio <= 1.25 ? "OK" : "OVER BUDGET");
+  std::printf("ratio against the raw copy (the layer's own cost on the same state): paired median %.3f\n",
+              Median(pairedMirror));
   std::printf("perf: %s\n", perf.dump().c_str());
   return 0;
 }

@@ -17,6 +17,8 @@
 #include "platform/core/math.h"
 #include "platform/core/runtime.h"
 
+class b2World;
+
 namespace platform {
 
 class Collider;
@@ -169,6 +171,9 @@ class PhysicsWorld : public Subsystem {
   /// {"physicsMs": {"median": m, "p99": p}, "bodies": n, "awakeBodies": n, "contacts": n}
   /// (times inside Box2D's step over the run so far).
   nlohmann::json PerfReport() const;
+
+  /// The Box2D world underneath (for benchmarks and tools; game code goes through the components).
+  b2World& box2dWorld();
 
   /// Internal to the physics module.
   detail::WorldImpl& impl() { return *impl_; }

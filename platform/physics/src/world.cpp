@@ -523,6 +523,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Current() { return detail::g_world; }
+b2World& PhysicsWorld::box2dWorld() { return impl_->world; }
 
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 
