@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <SDL2/SDL.h>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +15,12 @@
 
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
+#include "app/src/debug_overlay.h"
+#include "game/common/prefs.h"
+#include "game/host/pelvanto_adapter.h"
+#include "game/level/level_types.h"
+#include "game/progress/progress.h"
+#include "platform/camera/cameras.h"
 #include "platform/content/content.h"
 #include "platform/core/class_state.h"
 #include "platform/core/device.h"
@@ -25,6 +32,11 @@
 #include "platform/core/time.h"
 #include "platform/core/types.h"
 #include "platform/host/host.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui_system.h"
 #include "platform/store/store.h"
 
 namespace app {
@@ -43,7 +55,16 @@ std::filesystem::path GeneratedDir() {
   return SCRAPDRIVE_GENERATED_DIR;
 }
 
-void RegisterEngineTypes() { platform::RegisterAudioTypes(); }
+void RegisterTypes() {
+  platform::RegisterPhysicsTypes();
+  platform::RegisterRenderTypes();
+  platform::RegisterUiTypes();
+  platform::RegisterCameraTypes();
+  platform::RegisterAudioTypes();
+  game::RegisterProgressTypes();
+  game::RegisterLevelTypes();
+  game::RegisterHostTypes();
+}
 
 // Keys pressed with the `key` action are released at the next frame.
 std::vector<platform::Key> g_releaseNextFrame;
@@ -121,19 +142,26 @@ int Run(const Options& options) {
     return 2;
   };
 
-  RegisterEngineTypes();
+  // ---- content and assets ----
+  RegisterTypes();
+  platform::SpriteCatalog sprites;
   try {
     platform::ClipCatalog::Clear();
     platform::ClipCatalog::Load(GeneratedDir() / "sound");
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  if (std::string error; !sprites.LoadFolder((GeneratedDir() / "art").string(), &error)) return fail(error);
 
   std::unique_ptr<platform::ContentLibrary> content;
+  platform::PhysicsSettings physicsSettings;
   try {
     content = std::make_unique<platform::ContentLibrary>(options.content.empty() ? DefaultContentDir() : options.content);
+    physicsSettings = platform::ParsePhysicsSettings(content->project().physics);
   } catch (const platform::ContentError& e) {
     return fail(e.what());
+  } catch (const std::invalid_argument& e) {
+    return fail((content ? content->root().string() + "/project.json: /physics: " : std::string()) + e.what());
   }
   const auto& scenes = content->buildList();
   if (options.listScenes) {
@@ -147,7 +175,7 @@ int Run(const Options& options) {
     return fail("unknown scene \"" + startScene + "\" (scenes: " + known + ")");
   }
 
-  // Saved progress: one file, locked against a second instance.
+  // ---- saved progress and the host activity ----
   std::unique_ptr<platform::Store> store;
   try {
     store = std::make_unique<platform::Store>(options.save.empty() ? platform::DefaultStorePath()
@@ -155,7 +183,6 @@ int Run(const Options& options) {
   } catch (const platform::StoreError& e) {
     return fail(e.what());
   }
-
   platform::HostInbox inbox;
   std::unique_ptr<platform::HostActivity> hostActivity;
   try {
@@ -169,6 +196,69 @@ int Run(const Options& options) {
   platform::InputScript::ClearActions();
   RegisterCoreScriptActions();
   RegisterHostScriptAction(inbox);
+
+  platform::ClassState::ResetAll();
+  try {
+    game::ConfigureProgress(content->project().settings);
+  } catch (const platform::ContentError& e) {
+    return fail(e.what());
+  }
+  game::SetPrefs(store.get());
+  game::SetHost(&host);
+  struct GameServicesGuard {
+    ~GameServicesGuard() {
+      game::SetPrefs(nullptr);
+      game::SetHost(nullptr);
+    }
+  } gameServicesGuard;
+
+  std::uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
+  platform::Random::Seed(seed);
+
+  // ---- subsystems, in frame order; they outlive the runtime, whose objects reach them while the
+  // last scene is torn down ----
+  HostMessages hostMessages(inbox);
+  platform::RendererSettings renderSettings;
+  renderSettings.width = options.width;
+  renderSettings.height = options.height;
+  renderSettings.headless = options.headless;
+  // Headless without a screenshot to take, nothing is ever rasterized.
+  renderSettings.nullBackend = options.headless && options.screenshot.empty();
+  std::unique_ptr<platform::Renderer> renderer;
+  try {
+    renderer = std::make_unique<platform::Renderer>(renderSettings);
+  } catch (const std::exception& e) {
+    return fail(std::string(e.what()) + " (try --headless)");
+  }
+  if (!options.headless && !renderer->window()) return fail("cannot open a window (try --headless)");
+  platform::PhysicsWorld physics(physicsSettings);
+  platform::UiSystem ui(renderer.get(), renderer->width(), renderer->height());
+  platform::CameraSystem cameras([&renderer] {
+    return renderer->height() > 0 ? static_cast<float>(renderer->width()) / renderer->height() : 16.0f / 9.0f;
+  });
+  // No sound device headless or muted: the silent backend keeps the same timing.
+  platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
+  platform::AudioService audioService(audio);
+  PhysicsDebugOverlay debugOverlay(physics);
+  debugOverlay.enabled = options.debugDraw;
+  renderer->AddOverlay(&ui);
+  renderer->AddOverlay(&debugOverlay);
+  renderer->AddEventListener([&](const SDL_Event& e) {
+    ui.HandleSdlEvent(e);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) debugOverlay.enabled = !debugOverlay.enabled;
+  });
+  ui.SetWorldPicker([&physics](platform::Vec2 world) -> platform::SceneObject* {
+    auto hits = physics.OverlapBox(world, {0.02f, 0.02f}, 0, 0xFFFFFFFFu);
+    return hits.empty() ? nullptr : &hits.front()->object();
+  });
+  ui.RegisterInputActions();
+  if (!options.lang.empty()) {
+    platform::Device::SetLanguageCode(options.lang);
+  } else if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language) platform::Device::SetLanguageCode(locales[0].language);
+    SDL_free(locales);
+  }
+  if (!options.headless) platform::Device::openUrl = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   if (!options.input.empty()) {
     try {
       script.Load(options.input);
@@ -177,22 +267,16 @@ int Run(const Options& options) {
     }
   }
 
-  platform::ClassState::ResetAll();
-  std::uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
-  platform::Random::Seed(seed);
-  if (!options.lang.empty()) platform::Device::SetLanguageCode(options.lang);
-
   platform::RuntimeSettings settings;
   settings.fixedStep = content->project().fixedStep;
-  // Subsystems outlive the runtime, whose objects reach them while the last scene is torn down.
-  HostMessages hostMessages(inbox);
-  // No sound device headless or muted: the silent backend keeps the same timing.
-  platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
-  platform::AudioService audioService(audio);
   platform::Runtime runtime(settings);
   platform::Time::maxFrameDelta = content->project().maxFrameDelta;
   runtime.SetSceneSource(content.get());
   runtime.AddSubsystem(&hostMessages);
+  runtime.AddSubsystem(renderer.get());
+  runtime.AddSubsystem(&physics);
+  runtime.AddSubsystem(&ui);
+  runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
 
   std::vector<double> frameMs;
@@ -211,16 +295,16 @@ int Run(const Options& options) {
     double elapsed = 0;
     auto last = std::chrono::steady_clock::now();
     while (frameLimit < 0 || frames < frameLimit) {
+      if (renderer->window() && renderer->window()->quitRequested()) break;
       for (platform::Key k : g_releaseNextFrame) platform::Keyboard::QueueUp(k);
       g_releaseNextFrame.clear();
       script.RunDue(elapsed);
       float dt = static_cast<float>(options.frameDt);
       if (!options.headless) {
-        // Real time, paced to the frame time.
+        // Real time; vsync paces the window, the sleep only guards against a display without it.
+        auto target = last + std::chrono::duration<double>(options.frameDt * 0.5);
+        if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
         auto now = std::chrono::steady_clock::now();
-        auto target = last + std::chrono::duration<double>(options.frameDt);
-        if (target > now) std::this_thread::sleep_until(target);
-        now = std::chrono::steady_clock::now();
         dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
       }
@@ -236,6 +320,8 @@ int Run(const Options& options) {
     failure = (options.input.empty() ? std::string() : options.input + ": ") + e.what();
   }
   if (!failure.empty()) status = fail(failure);
+  if (!options.screenshot.empty() && status == 0 && !renderer->Screenshot(options.screenshot))
+    status = fail("cannot write the screenshot " + options.screenshot);
   try {
     store->Save();  // a clean exit keeps every write
   } catch (const platform::StoreError& e) {
@@ -254,7 +340,10 @@ int Run(const Options& options) {
     report["store"] = platform::StoreToJson(*store);
     report["host"] = host.ToJson();
     report["log"] = logLines;
-    report["perf"] = {{"frameMs", {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}}}};
+    report["buttons"] = ui.ListClickable();
+    Json perf = physics.PerfReport();
+    perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
+    report["perf"] = perf;
     std::ofstream out(options.report);
     if (!out) return fail("cannot write the report to " + options.report);
     // Stored strings and host arguments need not be valid UTF-8.

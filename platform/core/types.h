@@ -282,8 +282,11 @@ class TypeBuilder {
     f.dump = [getter](const Component& c) {
       return FieldCodec<std::decay_t<V>>::Dump((static_cast<const T&>(c).*getter)());
     };
-    f.copy = [getter, setter](const Component& s, Component& t, const CloneMap&) {
-      (static_cast<T&>(t).*setter)((static_cast<const T&>(s).*getter)());
+    f.copy = [getter, setter](const Component& s, Component& t, const CloneMap& map) {
+      // Through the codec, so references into a copied tree are remapped here too.
+      std::decay_t<V> value{};
+      FieldCodec<std::decay_t<V>>::Copy((static_cast<const T&>(s).*getter)(), value, map);
+      (static_cast<T&>(t).*setter)(value);
     };
     info_.fields.push_back(std::move(f));
     return *this;

@@ -75,7 +75,7 @@ TEST(Cli, HelpVersionAndBadArguments) {
 TEST(Cli, ListsScenes) {
   auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Lifecycle\nSecond\nEmpty\nCopies\n");
+  EXPECT_EQ(r.out, "Lifecycle\nSecond\nEmpty\nCopies\nDrop\n");
 }
 
 TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
@@ -105,4 +105,34 @@ TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
   auto badHost = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--host", "bogus"});
   EXPECT_EQ(badHost.status, 2);
   EXPECT_EQ(test::CountLines(badHost.err), 1) << badHost.err;
+}
+
+TEST(Cli, PhysicsRenderingAndUiInOneRun) {
+  std::string shot = test::TempPath("drop.png"), a = test::TempPath("drop_a.json"), b = test::TempPath("drop_b.json");
+  std::string script = test::TempPath("drop_input.txt");
+  std::ofstream(script) << "1.5 click Stop   # hides the HUD through real hit-testing\n";
+  for (const std::string& report : {a, b}) {
+    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "1", "--seed", "3",
+                            "--report", report});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  json ra = Report(a), rb = Report(b);
+  EXPECT_EQ(ra["perf"]["bodies"], 3);
+  EXPECT_TRUE(ra["perf"]["physicsMs"].contains("p99"));
+  ASSERT_EQ(ra["buttons"].size(), 1u);
+  EXPECT_EQ(ra["buttons"][0]["path"], "HUD/Stop");
+  for (json* r : {&ra, &rb}) {
+    r->erase("realTime");
+    r->erase("perf");
+  }
+  EXPECT_EQ(ra, rb);
+
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "2", "--input", script,
+                          "--screenshot", shot, "--debug-draw", "--report", a});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Report(a)["buttons"], json::array());  // the click hid the panel holding the button
+  std::ifstream png(shot, std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
