@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +36,9 @@ bool Pixels::SavePng(const std::string& path) const {
 /// Keeps GPU textures for TextureImages on one SDL renderer and submits batches.
 class SdlDrawer {
  public:
-  explicit SdlDrawer(SDL_Renderer* renderer);
+  /// clipSize: when set (w, h > 0), triangles are clipped to that screen before they are submitted.
+  /// SDL's software renderer maps textures wrongly on triangles that reach outside its surface.
+  explicit SdlDrawer(SDL_Renderer* renderer, int clipWidth = 0, int clipHeight = 0);
   ~SdlDrawer();
   /// Returns the number of geometry calls.
   int Submit(const DrawList& list, Color clear);
@@ -44,7 +48,13 @@ class SdlDrawer {
   struct Entry;
   void* TextureFor(const TextureImage& image);
   void Sweep();
+  /// The batch's triangles cut to the clip rectangle, into clipped_ / clippedIndices_.
+  void Clip(const SDL_Vertex* v, const int* indices, int indexCount);
+  void Emit(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
   SDL_Renderer* renderer_;
+  int clipW_ = 0, clipH_ = 0;
+  std::vector<SDL_Vertex> clipped_;
+  std::vector<int> clippedIndices_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unordered_map<std::uint64_t, std::size_t> index_;  // image id -> entry
   int submits_ = 0;
@@ -55,7 +65,91 @@ struct SdlDrawer::Entry {
   SDL_Texture* texture = nullptr;
 };
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, int clipWidth, int clipHeight)
+    : renderer_(renderer), clipW_(clipWidth), clipH_(clipHeight) {}
+
+namespace {
+SDL_Vertex Mix(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+  auto lerp = [t](float x, float y) { return x + (y - x) * t; };
+  auto lerp8 = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(x + (y - x) * t)); };
+  return {{lerp(a.position.x, b.position.x), lerp(a.position.y, b.position.y)},
+          {lerp8(a.color.r, b.color.r), lerp8(a.color.g, b.color.g), lerp8(a.color.b, b.color.b),
+           lerp8(a.color.a, b.color.a)},
+          {lerp(a.tex_coord.x, b.tex_coord.x), lerp(a.tex_coord.y, b.tex_coord.y)}};
+}
+}  // namespace
+
+void SdlDrawer::Clip(const SDL_Vertex* v, const int* indices, int indexCount) {
+  clipped_.clear();
+  clippedIndices_.clear();
+  // The last row and column are the edge SDL itself clips at.
+  const float w = static_cast<float>(clipW_ - 1), h = static_cast<float>(clipH_ - 1);
+  std::vector<SDL_Vertex> poly, next;
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    const SDL_Vertex& a = v[indices[t]];
+    const SDL_Vertex& b = v[indices[t + 1]];
+    const SDL_Vertex& c = v[indices[t + 2]];
+    auto inside = [w, h](const SDL_Vertex& p) {
+      return p.position.x >= 0 && p.position.y >= 0 && p.position.x <= w && p.position.y <= h;
+    };
+    if (inside(a) && inside(b) && inside(c)) {
+      Emit(a, b, c);
+      continue;
+    }
+    // Sutherland-Hodgman against the four screen edges.
+    poly = {a, b, c};
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+      auto dist = [edge, w, h](const SDL_Vertex& p) {
+        switch (edge) {
+          case 0: return p.position.x;
+          case 1: return w - p.position.x;
+          case 2: return p.position.y;
+          default: return h - p.position.y;
+        }
+      };
+      next.clear();
+      for (std::size_t i = 0; i < poly.size(); ++i) {
+        const SDL_Vertex& p = poly[i];
+        const SDL_Vertex& q = poly[(i + 1) % poly.size()];
+        float dp = dist(p), dq = dist(q);
+        if (dp >= 0) next.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) next.push_back(Mix(p, q, dp / (dp - dq)));
+      }
+      poly.swap(next);
+    }
+    for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) Emit(poly[0], poly[i], poly[i + 1]);
+  }
+}
+
+void SdlDrawer::Emit(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  // Large triangles also come out wrong (fixed-point overflow in the rasterizer): halve until small.
+  constexpr float kMaxEdge = 256;
+  auto len2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+    return dx * dx + dy * dy;
+  };
+  float ab = len2(a, b), bc = len2(b, c), ca = len2(c, a);
+  float longest = std::max({ab, bc, ca});
+  if (longest > kMaxEdge * kMaxEdge) {
+    if (longest == ab) {
+      SDL_Vertex m = Mix(a, b, 0.5f);
+      Emit(a, m, c);
+      Emit(m, b, c);
+    } else if (longest == bc) {
+      SDL_Vertex m = Mix(b, c, 0.5f);
+      Emit(a, b, m);
+      Emit(a, m, c);
+    } else {
+      SDL_Vertex m = Mix(c, a, 0.5f);
+      Emit(a, b, m);
+      Emit(m, b, c);
+    }
+    return;
+  }
+  int base = static_cast<int>(clipped_.size());
+  clipped_.insert(clipped_.end(), {a, b, c});
+  clippedIndices_.insert(clippedIndices_.end(), {base, base + 1, base + 2});
+}
 
 SdlDrawer::~SdlDrawer() {
   for (auto& e : entries_)
@@ -106,8 +200,16 @@ int SdlDrawer::Submit(const DrawList& list, Color clear) {
     if (b.indexCount == 0) continue;
     auto* tex = static_cast<SDL_Texture*>(TextureFor(*b.texture));
     if (!tex) continue;
-    SDL_RenderGeometry(renderer_, tex, list.vertices().data() + b.firstVertex, b.vertexCount,
-                       list.indices().data() + b.firstIndex, b.indexCount);
+    const SDL_Vertex* vertices = list.vertices().data() + b.firstVertex;
+    const int* indices = list.indices().data() + b.firstIndex;
+    if (clipW_ > 0 && clipH_ > 0) {
+      Clip(vertices, indices, b.indexCount);
+      if (clippedIndices_.empty()) continue;
+      SDL_RenderGeometry(renderer_, tex, clipped_.data(), static_cast<int>(clipped_.size()), clippedIndices_.data(),
+                         static_cast<int>(clippedIndices_.size()));
+    } else {
+      SDL_RenderGeometry(renderer_, tex, vertices, b.vertexCount, indices, b.indexCount);
+    }
     ++calls;
   }
   return calls;
@@ -136,7 +238,7 @@ class SoftwareBackend : public RenderBackend {
     if (!renderer_)
       Log::Error(std::string("software renderer: ") + SDL_GetError());
     else
-      drawer_ = std::make_unique<SdlDrawer>(renderer_);
+      drawer_ = std::make_unique<SdlDrawer>(renderer_, w, h);
   }
   ~SoftwareBackend() override {
     drawer_.reset();

@@ -237,5 +237,33 @@ TEST_F(RenderTest, WorldTextPaintsCyrillicAroundItsPosition) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RenderTest, LargeSpritesReachingOffScreenKeepTheirTexture) {
+  // A sprite far larger than the screen, with a red left half and a blue right half: SDL's software
+  // rasterizer alone maps such triangles wrongly, so every sampled pixel checks the texture mapping.
+  // On a full-size sheet (the art's are 2048 x 1024), in its right half; the rest is green.
+  const int w = 2048, h = 1024;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      bool sprite = x >= 1024 && y >= 512;
+      p[0] = sprite && x < 1536 ? 255 : 0;
+      p[1] = sprite ? 0 : 255;
+      p[2] = sprite && x >= 1536 ? 255 : 0;
+      p[3] = 255;
+    }
+  int sheet = catalog.AddSheet(TextureImage::FromPixels(w, h, rgba.data()));
+  catalog.AddSprite("halves", sheet, 1024, 512, 1024, 512, {0.5f, 0.5f}, 64);  // 16 x 8 units
+  MakeCamera(2);  // 4 units tall: 180 px a unit, the sprite is 2880 x 1440 px
+  MakeSprite("halves", {1, 0.5f, 0});
+  Pixels p = renderer->Capture();
+  // The split between the halves lies at world x = 1, screen x = 640 + 180.
+  for (int y : {5, 200, 360, 600, 715})
+    for (int x : {5, 300, 760, 880, 1000, 1275}) {
+      Color expected = x < 820 ? kRed : kBlue;
+      EXPECT_TRUE(Near(p.At(x, y), expected)) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace platform::test
