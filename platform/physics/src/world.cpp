@@ -9,6 +9,20 @@
 namespace platform {
 namespace detail {
 namespace {
+
+/// An event of a collider pair, without contact points.
+Event PairEvent(Event::Kind kind, const Pair& p, std::uint32_t idx) {
+  Event e;
+  e.kind = kind;
+  e.trigger = p.sensor;
+  e.a = p.a;
+  e.b = p.b;
+  e.ra = p.ra;
+  e.rb = p.rb;
+  e.relativeVelocity = p.relativeVelocity;
+  e.pair = idx;
+  return e;
+}
 PhysicsWorld* g_world = nullptr;
 
 std::uint64_t PairKey(const Collider* a, const Collider* b) {
@@ -321,15 +335,7 @@ void WorldImpl::BeginContact(b2Contact* contact) {
   p.contacts.push_back(contact);
   if (p.touching++ == 0) {
     p.beganThisStep = true;
-    Event e;
-    e.kind = Event::Begin;
-    e.trigger = p.sensor;
-    e.a = p.a;
-    e.b = p.b;
-    e.ra = p.ra;
-    e.rb = p.rb;
-    e.relativeVelocity = p.relativeVelocity;
-    e.pair = idx;
+    Event e = PairEvent(Event::Begin, p, idx);
     if (!p.sensor) AppendPoints(p, contact, e.pointOffset, e.pointCount);
     events.push_back(e);
   }
@@ -350,16 +356,7 @@ void WorldImpl::EndContact(b2Contact* contact) {
   p.ended = true;
   p.contacts.clear();
   endedPairs.push_back(idx);
-  Event e;
-  e.kind = Event::End;
-  e.trigger = p.sensor;
-  e.a = p.a;
-  e.b = p.b;
-  e.ra = p.ra;
-  e.rb = p.rb;
-  e.relativeVelocity = p.relativeVelocity;
-  e.pair = idx;
-  events.push_back(e);
+  events.push_back(PairEvent(Event::End, p, idx));
 }
 
 void WorldImpl::SayGoodbye(b2Joint* joint) {
@@ -378,15 +375,7 @@ void WorldImpl::QueueStays() {
     if (p.ended) continue;
     activePairs[w++] = idx;
     if (p.beganThisStep) continue;
-    Event e;
-    e.kind = Event::Stay;
-    e.trigger = p.sensor;
-    e.a = p.a;
-    e.b = p.b;
-    e.ra = p.ra;
-    e.rb = p.rb;
-    e.relativeVelocity = p.relativeVelocity;
-    e.pair = idx;
+    Event e = PairEvent(Event::Stay, p, idx);
     if (!p.sensor) AppendPoints(p, nullptr, e.pointOffset, e.pointCount);
     events.push_back(e);
   }
