@@ -75,7 +75,11 @@ TEST(Cli, HelpVersionAndBadArguments) {
 TEST(Cli, ListsScenes) {
   auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Lifecycle\nSecond\nEmpty\nCopies\nDrop\n");
+  std::string expected;
+  for (auto& name : json::parse(test::Slurp(kContent + "/project.json"))["scenes"])
+    expected += name.get<std::string>() + "\n";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.out.rfind("Lifecycle\nSecond\n", 0), 0u);  // in build order
 }
 
 TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
