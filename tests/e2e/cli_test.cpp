@@ -76,8 +76,8 @@ TEST(Cli, ListsScenes) {
   auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
   EXPECT_EQ(r.status, 0);
   std::string expected;
-  for (auto& name : json::parse(test::Slurp(kContent + "/project.json"))["scenes"])
-    expected += name.get<std::string>() + "\n";
+  json project = json::parse(test::Slurp(kContent + "/project.json"));
+  for (auto& name : project["scenes"]) expected += name.get<std::string>() + "\n";
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.out.rfind("Lifecycle\nSecond\n", 0), 0u);  // in build order
 }
