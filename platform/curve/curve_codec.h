@@ -3,7 +3,7 @@
 //   {"keys": [[t, v], [t, v, inSlope, outSlope], ...], "extrapolate": "clamp" | "linear"}
 // (the form CurveFromJson reads). Include this header where a component registers a Curve field.
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 #include "platform/core/types.h"
@@ -16,7 +16,7 @@ struct FieldCodec<Curve> : PlainCodec<Curve> {
   static void Load(const Json& j, Curve& v, FieldReader& r) {
     try {
       v = CurveFromJson(j);
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {
       r.Fail(std::string("bad curve: ") + e.what());
     }
   }
