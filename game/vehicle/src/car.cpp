@@ -246,7 +246,8 @@ void Car::Gas() {
   const float dt = platform::Time::delta;
   fuelAmount -= fuelConsumption * platform::Time::scale * dt;
   const float g = SlopeTerm();
-  for (auto& m : wheelMotors) m.motorSpeed = Clamp(m.motorSpeed - dt * (acceleration + g), maxSpeed, maxBackSpeed);
+  for (auto& m : wheelMotors)
+    m.motorSpeed = Clamp(m.motorSpeed - dt * (acceleration + g), maxSpeed, maxBackSpeed);
   WriteMotors();
 }
 

@@ -154,8 +154,10 @@ void Wheel::OnContactStay(const platform::Collision& collision) {
     if (particleDirt.size() < 2 || !particleDirt[0] || !particleDirt[1]) return;
     platform::SceneObject* parent = object().parent();
     if (!parent) return;
-    dirt[0] = platform::Ref<platform::SceneObject>(platform::Instantiate(*particleDirt[0], parent->transform()));
-    dirt[1] = platform::Ref<platform::SceneObject>(platform::Instantiate(*particleDirt[1], parent->transform()));
+    dirt[0] =
+        platform::Ref<platform::SceneObject>(platform::Instantiate(*particleDirt[0], parent->transform()));
+    dirt[1] =
+        platform::Ref<platform::SceneObject>(platform::Instantiate(*particleDirt[1], parent->transform()));
   }
   if (collision.contacts.empty()) return;
   const platform::Vec2 at = collision.contacts[0].point;

@@ -132,9 +132,8 @@ void RegisterVehicleTypes() {
     t.Field("arrow", &FuelDatchick::arrow);
     t.Field("anmtr", &FuelDatchick::anmtr);
   });
-  reg.Register<PathShower, platform::Behaviour>("PathShower", [](TypeBuilder<PathShower>& t) {
-    t.Field("finish", &PathShower::finish);
-  });
+  reg.Register<PathShower, platform::Behaviour>(
+      "PathShower", [](TypeBuilder<PathShower>& t) { t.Field("finish", &PathShower::finish); });
 }
 
 platform::Json DumpCar() {
@@ -155,7 +154,8 @@ platform::Json DumpCar() {
   platform::WheelJoint* joint = !car->wheelJoints.empty() && car->wheelJoints[0]
                                     ? car->wheelJoints[0].get()
                                     : root.FindInChildren<platform::WheelJoint>();
-  out["suspensionFrequency"] = joint ? platform::Json(joint->suspension().frequency) : platform::Json(nullptr);
+  out["suspensionFrequency"] =
+      joint ? platform::Json(joint->suspension().frequency) : platform::Json(nullptr);
   Wheel* wheel = root.FindInChildren<Wheel>();
   auto* circle = wheel ? wheel->object().Get<platform::CircleCollider>() : nullptr;
   out["wheelRadius"] = circle ? platform::Json(circle->radius()) : platform::Json(nullptr);

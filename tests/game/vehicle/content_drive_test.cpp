@@ -1,8 +1,8 @@
 // The shipped car templates on a flat ground: every stage of engine, transmission, wheels, tank and
 // suspension shows in the report's car values and changes the drive the way a player pays for.
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "game/progress/progress.h"
@@ -18,7 +18,7 @@ using game::PartName;
 using platform::SceneObject;
 
 struct DriveResult {
-  platform::Json report;  // DumpCar() right after the car was placed
+  platform::Json report;   // DumpCar() right after the car was placed
   float secondsTo10 = -1;  // first time the car's speed reached 10 units/s
   float topSpeed = 0;
   bool upright = true;
@@ -30,7 +30,8 @@ class ContentDriveTest : public VehicleTest {
     VehicleTest::SetUp();
     std::string error;
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art", &error)) << error;
-    content_ = std::make_unique<platform::ContentLibrary>(std::filesystem::path(SCRAPDRIVE_SOURCE_DIR) / "content");
+    content_ =
+        std::make_unique<platform::ContentLibrary>(std::filesystem::path(SCRAPDRIVE_SOURCE_DIR) / "content");
     world->SetSettings(platform::ParsePhysicsSettings(content_->project().physics));
     Ground(-50, 1500, 0, 60);
   }
@@ -107,7 +108,8 @@ TEST_F(ContentDriveTest, EveryStageImprovesTheDrive) {
     // Engine: each stage reaches 10 units/s sooner, and the gas rate shows in the report.
     float lastTime = 1e9f, lastAcceleration = 0;
     for (int stage = 0; stage <= 4; ++stage) {
-      DriveResult r = Drive(car, {{PartName::Engine, stage}, {PartName::Transmission, 0}, {PartName::Wheel, 0}}, 8);
+      DriveResult r =
+          Drive(car, {{PartName::Engine, stage}, {PartName::Transmission, 0}, {PartName::Wheel, 0}}, 8);
       SCOPED_TRACE(testing::Message() << "engine stage " << stage << " report " << r.report.dump());
       EXPECT_EQ(r.report["stages"]["engine"], stage);
       EXPECT_GT(r.report["acceleration"].get<float>(), lastAcceleration);
@@ -122,17 +124,21 @@ TEST_F(ContentDriveTest, EveryStageImprovesTheDrive) {
     for (PartName part : {PartName::Transmission, PartName::Wheel}) {
       float lastTop = 0, lastValue = 0;
       for (int stage = 0; stage <= 5; ++stage) {
-        DriveResult r = Drive(car, {{PartName::Engine, 4}, {PartName::Transmission, part == PartName::Transmission ? stage : 0},
-                                    {PartName::Wheel, part == PartName::Wheel ? stage : 0}},
+        DriveResult r = Drive(car,
+                              {{PartName::Engine, 4},
+                               {PartName::Transmission, part == PartName::Transmission ? stage : 0},
+                               {PartName::Wheel, part == PartName::Wheel ? stage : 0}},
                               12);
-        SCOPED_TRACE(testing::Message() << game::PartWord(part) << " stage " << stage << " report " << r.report.dump());
+        SCOPED_TRACE(testing::Message()
+                     << game::PartWord(part) << " stage " << stage << " report " << r.report.dump());
         float value = part == PartName::Transmission ? -r.report["maxSpeed"].get<float>()
                                                      : r.report["wheelRadius"].get<float>();
         EXPECT_GT(value, lastValue);
         EXPECT_GT(r.topSpeed, lastTop + 0.5f);
         EXPECT_LT(r.topSpeed, 100.0f);
         EXPECT_TRUE(r.upright);
-        std::printf("%s %s %d: top %.2f\n", name, std::string(game::PartWord(part)).c_str(), stage, r.topSpeed);
+        std::printf("%s %s %d: top %.2f\n", name, std::string(game::PartWord(part)).c_str(), stage,
+                    r.topSpeed);
         lastTop = r.topSpeed;
         lastValue = value;
       }

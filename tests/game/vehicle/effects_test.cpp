@@ -1,8 +1,9 @@
 // Wheel dirt, scraping sparks, the clang of struck objects and the exhaust, on a real world: the
 // handlers get real bodies with set velocities and the contact data the physics module reports.
 
-#include "game/progress/progress.h"
 #include "game/vehicle/effects.h"
+
+#include "game/progress/progress.h"
 #include "game/vehicle/parts.h"
 #include "platform/render/particles.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
@@ -71,18 +72,18 @@ TEST(WheelDirtRule, BoundaryCases) {
     bool dirt;
   };
   const Case cases[] = {
-      {3, 2, true},       // spinning: 3 < 3.8
-      {20, 4.9f, true},   // sliding with a slow wheel
-      {20, 5, false},     // 5 turns/s is not slow
-      {2, 10, false},     // 2 exactly: no spin rule
-      {2.01f, 10, true},  // just above
-      {8, 0, false},      // 8 exactly: no slide rule
-      {8.01f, 0, true},
-      {3, 1.5f, false},   // 3 > 2.85: rolling normally
+      {3, 2, true},                         // spinning: 3 < 3.8
+      {20, 4.9f, true},                     // sliding with a slow wheel
+      {20, 5, false},                       // 5 turns/s is not slow
+      {2, 10, false},                       // 2 exactly: no spin rule
+      {2.01f, 10, true},                    // just above
+      {8, 0, false},                        // 8 exactly: no slide rule
+      {8.01f, 0, true},  {3, 1.5f, false},  // 3 > 2.85: rolling normally
       {0, 0, false},
   };
   for (const Case& k : cases)
-    EXPECT_EQ(game::Wheel::ThrowsDirt(k.speed, k.turns), k.dirt) << k.speed << " units/s, " << k.turns << " turns/s";
+    EXPECT_EQ(game::Wheel::ThrowsDirt(k.speed, k.turns), k.dirt)
+        << k.speed << " units/s, " << k.turns << " turns/s";
 }
 
 TEST_F(EffectsTest, DirtFollowsTheWheelOnTheGround) {
@@ -97,8 +98,8 @@ TEST_F(EffectsTest, DirtFollowsTheWheelOnTheGround) {
     bool dirt;
   };
   // Away from the boundaries: the body's angular velocity goes through radians and back.
-  const Case cases[] = {{3, 2, true}, {20, 4.5f, true}, {20, 5.5f, false}, {1.5f, 10, false},
-                        {3, 2, true}, {3, 1.2f, false}};
+  const Case cases[] = {{3, 2, true},      {20, 4.5f, true}, {20, 5.5f, false},
+                        {1.5f, 10, false}, {3, 2, true},     {3, 1.2f, false}};
   const ContactPoint point[] = {{{4.5f, -0.25f}, {0, 1}, 0, {}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.speed << " units/s, " << k.turns << " turns/s");
@@ -223,7 +224,8 @@ TEST_F(EffectsTest, FlameAndPuffFollowTheGas) {
       auto* e = o->Add<platform::ParticleEmitter>();
       e->playOnAwake = false;
       e->looping = true;
-      (std::string(name) == "Flame" ? s->flame : s->startEngine) = platform::Ref<platform::ParticleEmitter>(e);
+      (std::string(name) == "Flame" ? s->flame : s->startEngine) =
+          platform::Ref<platform::ParticleEmitter>(e);
     }
   });
   Frame();

@@ -66,7 +66,8 @@ class StagesTest : public VehicleTest {
     VehicleTest::SetUp();
     int sheet = catalog_.AddSheet(platform::TextureImage::White());
     for (int i = 0; i < 3; ++i)
-      sprites_.push_back(catalog_.AddSprite("test_wheel_" + std::to_string(i), sheet, 0, 0, 1, 1, {0.5f, 0.5f}, 1));
+      sprites_.push_back(
+          catalog_.AddSprite("test_wheel_" + std::to_string(i), sheet, 0, 0, 1, 1, {0.5f, 0.5f}, 1));
   }
   platform::SpriteCatalog catalog_;
   std::vector<platform::SpriteRef> sprites_;
@@ -157,7 +158,8 @@ TEST_F(StagesTest, TruncationTowardsZeroSaturatesAndNaNGivesZero) {
   EXPECT_EQ(game::TruncateToInt(-80.6f), -80);
   EXPECT_EQ(game::TruncateToInt(3e9f), std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(game::TruncateToInt(-3e9f), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(game::TruncateToInt(std::numeric_limits<float>::infinity()), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(game::TruncateToInt(std::numeric_limits<float>::infinity()),
+            std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(game::TruncateToInt(std::nanf("")), 0);
 
   auto root = TunedCar("Car_1");

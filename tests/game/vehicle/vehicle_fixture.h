@@ -29,9 +29,8 @@ class VehicleTest : public SavedGameTest {
     platform::RegisterUiTypes();
     game::RegisterVehicleTypes();
     game::SetHost(nullptr);
-    logSink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-      logLines.emplace_back(line);
-    });
+    logSink_ = platform::Log::AddSink(
+        [this](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
     world = std::make_unique<platform::PhysicsWorld>();
     rt = std::make_unique<platform::Runtime>();
     rt->AddSubsystem(world.get());
