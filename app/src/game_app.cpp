@@ -20,6 +20,7 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
+#include "game/vehicle/car.h"
 #include "platform/camera/cameras.h"
 #include "platform/content/content.h"
 #include "platform/core/class_state.h"
@@ -62,6 +63,7 @@ void RegisterTypes() {
   platform::RegisterCameraTypes();
   platform::RegisterAudioTypes();
   game::RegisterProgressTypes();
+  game::RegisterVehicleTypes();
   game::RegisterLevelTypes();
   game::RegisterHostTypes();
 }
@@ -341,6 +343,7 @@ int Run(const Options& options) {
     report["host"] = host.ToJson();
     report["log"] = logLines;
     report["buttons"] = ui.ListClickable();
+    if (Json car = game::DumpCar(); !car.is_null()) report["car"] = car;
     Json perf = physics.PerfReport();
     perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
     report["perf"] = perf;
