@@ -229,4 +229,15 @@ TEST_F(SoundsManagerTest, ALevelPlacesTheManagerWithOneTemplateEntry) {
   EXPECT_TRUE(content->Template("SoundLauncher").Get<game::SoundLauncher>()->clang);
 }
 
+TEST_F(SoundsManagerTest, TheListenerIsKeptInThePlaneOfPlay) {
+  SceneObject* camera = MakeObject("Camera");
+  camera->transform().SetPosition(platform::Vec3{12, 3, -10});
+  camera->Add<platform::SoundListener>();
+  camera->Add<game::AudioListenerHelper>();
+  Frames(3);  // at least one physics step
+  EXPECT_EQ(camera->transform().position().x, 12.0f);
+  EXPECT_EQ(camera->transform().position().y, 3.0f);
+  EXPECT_EQ(camera->transform().position().z, 0.0f);
+}
+
 }  // namespace
