@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/audio/car_sound.h"
 #include "game/level/level_manager.h"
 #include "game/level/slow_mo_manager.h"
 #include "game/level/ui.h"
@@ -58,7 +59,9 @@ platform::Routine BehaviorCamera::StartBehaviorCamera() {
   co_await platform::Wait::Seconds(kOpeningSeconds);
   SetBlend(kBlendNormal);
   SetPriority(vcamEnemyCar, 9);
-  // The engine sound's start (CarSound.inst and its StartEngine routine) comes with the car sound.
+  if (CarSound* sound = CarSound::inst.get();
+      sound && sound->soundSet.startEngine && !(sound->source && sound->source->isPlaying()))
+    sound->StartRoutine(sound->StartEngine());
 }
 
 void BehaviorCamera::Skip() {

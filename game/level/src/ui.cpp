@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "game/audio/car_sound.h"
 #include "game/common/prefs.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/behavior_camera.h"
@@ -159,7 +160,8 @@ void UI::Skip() {
   SetActive(p_ToSkip, false);
   SetActive(hud, true);
   BehaviorCamera::Skip();
-  // The engine sound's start (CarSound.inst and its StartEngine routine) comes with the car sound.
+  if (CarSound* sound = CarSound::inst.get(); sound && sound->soundSet.startEngine)
+    sound->StartRoutine(sound->StartEngine());
   PelvantoAdapter::OnGameAction("skip", "1");
 }
 
