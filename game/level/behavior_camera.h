@@ -14,6 +14,7 @@
 // view; 0.58 s on landing once an enemy is down. While a blend's curve, evaluated at the blend's elapsed
 // seconds, exceeds 0.9, the HUD is shown (UI::ShowHud).
 
+#include "game/vehicle/car.h"
 #include "platform/camera/cameras.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
@@ -39,6 +40,7 @@ class BehaviorCamera : public platform::Behaviour {
   platform::Ref<platform::SceneObject> enemyCar;
   platform::Ref<platform::SceneObject> transformCar;
   platform::Ref<platform::RigidBody> carBody;
+  platform::Ref<Car> car;
   /// Hold time of the group view; counts down every frame and may go negative.
   float timeFocusOnGroup = 0;
 

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "game/vehicle/car.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
@@ -36,8 +37,8 @@ class UI : public platform::Behaviour {
   platform::Ref<platform::Text> txtCoinsByDamage;
   platform::Ref<platform::Text> txtEarned;
 
-  /// The level's car root (the object carrying the car component), found at level start.
-  platform::Ref<platform::SceneObject> car;
+  /// The level's car, found at level start.
+  platform::Ref<Car> car;
   /// Enemies downed and body parts damaged in this level (raised by the enemies and limbs).
   int countShotDown = 0;
   int countDamagedPart = 0;

@@ -63,7 +63,7 @@ void Autopilot::OnFrameStart() {
   if (!gas_.held)
     if (platform::Button* pedal = FindHudButton("GasDown")) Press(gas_, pedal, kGasPointer);
 
-  platform::SceneObject* car = level->car.get();
+  Car* car = level->car.get();
   if (!car) return;
   float roll = platform::NormalizeAngle(car->transform().rotation());
   if (roll > 180) roll -= 360;

@@ -41,7 +41,11 @@ void BehaviorCamera::OnBegin() {
   // The enemy vehicle (enemyCar) is looked up here once enemy vehicles exist.
   if (auto* finish = platform::FindFirst<LevelManager>(); finish && vcamFinish)
     vcamFinish->follow = platform::Ref<platform::SceneObject>(&finish->object());
-  // The car (transformCar, carBody) is looked up here (comes with the vehicle).
+  if (Car* found = platform::FindFirst<Car>()) {
+    car = found;
+    transformCar = &found->object();
+    carBody = found->Get<platform::RigidBody>();
+  }
   platform::CameraController* brain = nullptr;
   if (platform::Camera* main = platform::Camera::main()) brain = main->Get<platform::CameraController>();
   if (!brain) brain = platform::FindFirst<platform::CameraController>();
@@ -115,10 +119,11 @@ void BehaviorCamera::OnPhysicsStep() {
     platform::Vec2 v = carBody->velocity();
     vcamMain->orthographicSize = curveCameraDistance.Evaluate(std::sqrt(v.x * v.x + v.y * v.y));
   }
-  // The group view by the distance from the car's fuel tank to the enemy vehicle comes with enemy
-  // vehicles (enemyCar is never set before).
-  if (enemyCar && transformCar) {
-    platform::Vec2 a = transformCar->transform().position().xy(), b = enemyCar->transform().position().xy();
+  // The group view, by the distance from the car's fuel tank to the enemy vehicle. Enemy vehicles come
+  // with a later part of the game: until then enemyCar stays empty.
+  platform::SceneObject* tank = car ? car->fuelTank.get() : nullptr;
+  if (enemyCar && tank) {
+    platform::Vec2 a = tank->transform().position().xy(), b = enemyCar->transform().position().xy();
     float d = std::hypot(a.x - b.x, a.y - b.y);
     if (d > 10 && d < 17 && timeFocusOnGroup < 0) {
       SetPriority(vcamGroup, 11);
@@ -141,8 +146,7 @@ void BehaviorCamera::OnFrame() {
 
 void CinematicTrigger::OnTriggerEnter(platform::Collider& other) {
   platform::SceneObject* parent = other.object().parent();
-  // Only the car's own parts count: their parent carries the car component (comes with the vehicle).
-  if (!parent) return;
+  if (!parent || !parent->Get<Car>()) return;
   BehaviorCamera::StartTriggerGroupFollow(object());
   car = platform::Ref<platform::SceneObject>(parent);
   StartRoutine(FollowCar());

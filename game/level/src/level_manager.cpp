@@ -2,6 +2,7 @@
 
 #include "game/level/behavior_camera.h"
 #include "game/level/ui.h"
+#include "game/vehicle/car.h"
 #include "platform/core/class_state.h"
 #include "platform/physics/collider.h"
 
@@ -14,13 +15,13 @@ namespace {
 
 void LevelManager::OnTriggerEnter(platform::Collider& other) {
   platform::SceneObject* parent = other.object().parent();
-  // Only the car's own parts count: their parent carries the car component (comes with the vehicle).
-  if (!parent || completed) return;
+  Car* car = parent ? parent->Get<Car>() : nullptr;
+  if (!car || completed) return;
   if (platform::VirtualCamera* main = cvcb.get()) main->follow.reset();
   completed = true;
   StartRoutine(DelayMapComplete());
   BehaviorCamera::Finish();
-  // The car stops here (its Stop raises the drag of all its bodies; comes with the vehicle).
+  car->Stop();
 }
 
 platform::Routine LevelManager::DelayMapComplete() {

@@ -11,6 +11,7 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/behavior_camera.h"
 #include "game/progress/garage.h"
+#include "game/vehicle/controls.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
 #include "platform/core/class_state.h"
@@ -59,7 +60,7 @@ void UI::OnBegin() {
   SetActive(p_LevelComplete, false);
   SetActive(p_Pause, false);
   earnCoins = 0;
-  // The car: the first active object carrying the car component (comes with the vehicle).
+  car = platform::FindFirst<Car>();
   bool follow = FollowEnabled();
   SetActive(p_ToSkip, follow);
   SetActive(hud, !follow);
@@ -97,7 +98,7 @@ void UI::ShowLevelComplete() {
   earnCoins = total;
   SetText(self->txtCoins, std::to_string(earnCoins));
   SetActive(self->hud, false);
-  // The gas flag of the input controller is cleared here (comes with the vehicle).
+  InputController::gas = false;
   PelvantoAdapter::OnGameAction("finish", "");
 }
 
@@ -140,10 +141,12 @@ void UI::RotateCar(int dir) {
 }
 
 platform::Routine UI::Rotate(int dir) {
-  // Comes with the vehicle: M = the car's total mass, B = the rigid body of the car object.
-  int mass = 0;
-  platform::RigidBody* body = rotateBody_.get();
+  Car* target = car.get();
+  int mass = target ? target->GetTotalMass() : 0;
+  platform::RigidBody* body = target ? target->Get<platform::RigidBody>() : nullptr;
+  rotateBody_ = body;
   for (;;) {
+    body = rotateBody_.get();
     if (body && mass * 0.5f > std::fabs(body->angularVelocity()))
       body->ApplyTorque(static_cast<float>(mass) * static_cast<float>(dir) * 50.0f);
     co_await platform::Wait::NextFrame();

@@ -79,6 +79,7 @@ class MapRunTest : public test::SavedGameTest {
 
 TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
   runtime_->LoadSceneNow("Map_1");
+  runtime_->Frame(1.0f / 60);
   auto* car = platform::FindFirst<game::Car>();
   ASSERT_NE(car, nullptr) << "the spawner placed the current car";
   EXPECT_EQ(game::UI::ui->car.get(), car);
