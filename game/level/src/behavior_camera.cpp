@@ -165,7 +165,8 @@ platform::Routine CinematicTrigger::FollowCar() {
     platform::SceneObject* c = car.get();
     if (!c) break;
     platform::Vec3 p = transform().position();
-    p.x = platform::SmoothDamp(p.x, c->transform().position().x, velocity_, kSmoothTime, platform::Time::delta);
+    p.x =
+        platform::SmoothDamp(p.x, c->transform().position().x, velocity_, kSmoothTime, platform::Time::delta);
     transform().SetPosition(p);
   }
   BehaviorCamera::StopTriggerGroupFollow();

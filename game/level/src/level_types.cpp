@@ -39,19 +39,21 @@ void RegisterLevelTypes() {
     t.Operation("Restart", &UI::Restart);
   });
   r.Register<LevelManager, platform::Behaviour>("LevelManager");
-  r.Register<BehaviorCamera, platform::Behaviour>("BehaviorCamera", [](platform::TypeBuilder<BehaviorCamera>& t) {
-    t.Field("vcamMain", &BehaviorCamera::vcamMain);
-    t.Field("vcamMainFly", &BehaviorCamera::vcamMainFly);
-    t.Field("vcamEnemyCar", &BehaviorCamera::vcamEnemyCar);
-    t.Field("vcamGroup", &BehaviorCamera::vcamGroup);
-    t.Field("vcamTriggerGroup", &BehaviorCamera::vcamTriggerGroup);
-    t.Field("vcamFinish", &BehaviorCamera::vcamFinish);
-    t.Field("targetGroup", &BehaviorCamera::targetGroup);
-    t.Field("targetTriggerGroup", &BehaviorCamera::targetTriggerGroup);
-    t.Field("curveCameraDistance", &BehaviorCamera::curveCameraDistance);
-  });
+  r.Register<BehaviorCamera, platform::Behaviour>(
+      "BehaviorCamera", [](platform::TypeBuilder<BehaviorCamera>& t) {
+        t.Field("vcamMain", &BehaviorCamera::vcamMain);
+        t.Field("vcamMainFly", &BehaviorCamera::vcamMainFly);
+        t.Field("vcamEnemyCar", &BehaviorCamera::vcamEnemyCar);
+        t.Field("vcamGroup", &BehaviorCamera::vcamGroup);
+        t.Field("vcamTriggerGroup", &BehaviorCamera::vcamTriggerGroup);
+        t.Field("vcamFinish", &BehaviorCamera::vcamFinish);
+        t.Field("targetGroup", &BehaviorCamera::targetGroup);
+        t.Field("targetTriggerGroup", &BehaviorCamera::targetTriggerGroup);
+        t.Field("curveCameraDistance", &BehaviorCamera::curveCameraDistance);
+      });
   r.Register<CinematicTrigger, platform::Behaviour>(
-      "CinematicTrigger", [](platform::TypeBuilder<CinematicTrigger>& t) { t.Field("delay", &CinematicTrigger::delay); });
+      "CinematicTrigger",
+      [](platform::TypeBuilder<CinematicTrigger>& t) { t.Field("delay", &CinematicTrigger::delay); });
 }
 
 }  // namespace game

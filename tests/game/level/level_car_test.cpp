@@ -67,7 +67,8 @@ class LevelCarTest : public test::LevelTest {
       c->Add<platform::CircleCollider>()->SetRadius(0.4f);
     }
     auto* joint = root->transform().Child("Body")->object().Add<platform::WheelJoint>();
-    joint->SetConnectedBody(platform::Ref<platform::RigidBody>(root->transform().Child("WheelA")->object().Get<platform::RigidBody>()));
+    joint->SetConnectedBody(platform::Ref<platform::RigidBody>(
+        root->transform().Child("WheelA")->object().Get<platform::RigidBody>()));
     auto* car = root->Add<game::Car>();
     car->corpus = platform::Ref<platform::RigidBody>(body);
     return root;
@@ -129,7 +130,8 @@ TEST_F(LevelCarTest, TheFinishStopsTheCarAndCompletesTheMap0point8SecondsLater) 
   double crossed = Time::now;
   EXPECT_EQ(game::LevelManager::cvcb->follow.get(), nullptr) << "the main camera stops following";
   EXPECT_EQ(Cam("Finish").priority(), 18);
-  for (auto* b : car().object().FindAllInChildren<platform::RigidBody>()) EXPECT_FLOAT_EQ(b->linearDrag(), 3.8f);
+  for (auto* b : car().object().FindAllInChildren<platform::RigidBody>())
+    EXPECT_FLOAT_EQ(b->linearDrag(), 3.8f);
 
   // The driver dies inside the 0.8 s: the result opens under "You have died" and pays...
   UI::GameOver();
@@ -191,6 +193,38 @@ TEST_F(LevelCarTest, TheMainCameraLensFollowsTheCarSpeed) {
   Push({0, 0});
   Frame();
   EXPECT_NEAR(Cam("Main").orthographicSize, 6.0f, 0.05f);
+}
+
+TEST_F(LevelCarTest, TheAutopilotHoldsTheGasPedalAndTiltsTheCarUprightThroughTheButtons) {
+  runtime_->AddSubsystem(&pilot_);
+  StartLevel(true);
+  RunGameSeconds(1);
+  EXPECT_FALSE(game::InputController::gas) << "nothing is pressed while the opening shot plays";
+  ui().Skip();
+  Frame();
+  Frame();
+  EXPECT_TRUE(pilot_.holdingGas());
+  EXPECT_TRUE(game::InputController::gas) << "the pedal's own binding set the flag";
+
+  // Rolled 60 degrees nose up: the clockwise tilt button is held until the roll is back within 10.
+  car().transform().SetRotation(60);
+  rootBody().SetAngularVelocity(0);
+  Frame();
+  Frame();
+  EXPECT_EQ(pilot_.tilting(), -1);
+  RunGameSeconds(1);
+  EXPECT_LT(rootBody().angularVelocity(), 0.0f);
+  while (pilot_.tilting() != 0 && Time::now < 30) Frame();
+  float roll = platform::NormalizeAngle(car().transform().rotation());
+  EXPECT_LT(roll > 180 ? 360 - roll : roll, 10.5f);
+  EXPECT_TRUE(game::InputController::gas);
+
+  // The level ends: the pedal goes up with the HUD and stays up.
+  UI::ShowLevelComplete();
+  Frame();
+  Frame();
+  EXPECT_FALSE(pilot_.holdingGas());
+  EXPECT_FALSE(game::InputController::gas);
 }
 
 }  // namespace

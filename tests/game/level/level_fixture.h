@@ -15,11 +15,13 @@
 
 #include "../saved_game_fixture.h"
 #include "game/host/pelvanto_adapter.h"
+#include "game/level/autopilot.h"
 #include "game/level/behavior_camera.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_types.h"
 #include "game/level/slow_mo_manager.h"
 #include "game/level/ui.h"
+#include "game/vehicle/controls.h"
 #include "platform/camera/cameras.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -84,14 +86,18 @@ class LevelTest : public SavedGameTest {
   game::BehaviorCamera& director() { return *game::BehaviorCamera::inst; }
   platform::SceneObject* Find(const std::string& path) { return runtime_->scene().FindPath(path); }
   std::string TextOf(const std::string& path) { return Find(path)->Get<platform::Text>()->text; }
-  platform::VirtualCamera& Cam(const char* name) { return *Find(std::string("Director/") + name)->Get<platform::VirtualCamera>(); }
+  platform::VirtualCamera& Cam(const char* name) {
+    return *Find(std::string("Director/") + name)->Get<platform::VirtualCamera>();
+  }
   float Blend() { return game::BehaviorCamera::cBrain->defaultBlend; }
 
   /// The "OnGameAction" calls with kind "game" so far, as (name, argument).
   std::vector<std::pair<std::string, std::string>> GameEvents() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t i = mark_; i < calls_.Calls().size(); ++i)
-      if (auto& c = calls_.Calls()[i]; c.method == "OnGameAction" && c.args.size() == 3 && c.args[0] == "game") out.emplace_back(c.args[1], c.args[2]);
+      if (auto& c = calls_.Calls()[i];
+          c.method == "OnGameAction" && c.args.size() == 3 && c.args[0] == "game")
+        out.emplace_back(c.args[1], c.args[2]);
     return out;
   }
   int CallsOf(const std::string& method) const {
@@ -107,6 +113,7 @@ class LevelTest : public SavedGameTest {
   /// Called for every scene built, after the level's own objects.
   std::function<void(const std::string&, platform::Scene&)> extraBuild;
 
+  game::Autopilot pilot_;
   platform::NoneHost none_;
   platform::HostCallLog calls_{none_};
   platform::PhysicsWorld physics_;
@@ -116,7 +123,8 @@ class LevelTest : public SavedGameTest {
   std::unique_ptr<platform::Runtime> runtime_;
 
  private:
-  static platform::SceneObject* Child(platform::SceneObject& parent, const std::string& name, bool active = true) {
+  static platform::SceneObject* Child(platform::SceneObject& parent, const std::string& name,
+                                      bool active = true) {
     platform::SceneObject* o = parent.CreateChild(name);
     o->SetActive(active);
     return o;
@@ -174,7 +182,21 @@ class LevelTest : public SavedGameTest {
     canvas->Add<platform::RectTransform>();
     auto* u = canvas->Add<game::UI>();
     platform::SceneObject* hud = Child(*canvas, "HUD");
-    hud->Add<platform::RectTransform>();
+    hud->Add<platform::RectTransform>()->sizeDelta = {1920, 1080};
+    hud->Add<game::InputController>();
+    auto button = [&](const char* name, platform::Vec2 at, platform::OperationBinding down,
+                      platform::OperationBinding up) {
+      platform::SceneObject* o = Child(*hud, name);
+      o->Add<platform::RectTransform>()->sizeDelta = {150, 150};
+      o->transform().SetLocalPosition({at.x, at.y, 0});
+      auto* b = o->Add<platform::Button>();
+      b->onDown.push_back(down);
+      b->onUp.push_back(up);
+    };
+    platform::Ref<platform::SceneObject> hudRef(hud), canvasRef(canvas.get());
+    button("Gas", {700, -350}, {hudRef, "GasDown", ""}, {hudRef, "GasUp", ""});
+    button("TiltLeft", {300, -350}, {canvasRef, "RotateCar", "1"}, {canvasRef, "StopRotate", ""});
+    button("TiltRight", {480, -350}, {canvasRef, "RotateCar", "-1"}, {canvasRef, "StopRotate", ""});
     u->hud = hud;
     u->txtCoins = TextChild(*hud, "Coins");
     u->p_ToSkip = Child(*canvas, "Skip");

@@ -23,8 +23,9 @@ using Events = std::vector<std::pair<std::string, std::string>>;
 class LevelSessionTest : public test::LevelTest {
  protected:
   std::vector<std::string> ResultTexts() {
-    return {TextOf("Canvas/Result/Downed"), TextOf("Canvas/Result/CoinsByDowned"), TextOf("Canvas/Result/Damages"),
-            TextOf("Canvas/Result/CoinsByDamage"), TextOf("Canvas/Result/Earned")};
+    return {TextOf("Canvas/Result/Downed"), TextOf("Canvas/Result/CoinsByDowned"),
+            TextOf("Canvas/Result/Damages"), TextOf("Canvas/Result/CoinsByDamage"),
+            TextOf("Canvas/Result/Earned")};
   }
 };
 
@@ -45,7 +46,8 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
     ui().countShotDown = 3;
     ui().countDamagedPart = 7;
     Frame();
-    EXPECT_EQ(TextOf("Canvas/HUD/Coins"), std::to_string(c.earned)) << "the HUD counts the coins earned so far";
+    EXPECT_EQ(TextOf("Canvas/HUD/Coins"), std::to_string(c.earned))
+        << "the HUD counts the coins earned so far";
 
     UI::MapCompleted();
     EXPECT_EQ(ResultTexts(), (std::vector<std::string>{"Downed enemies 3", "- 24", "Damages has done ", "- 7",
@@ -53,8 +55,11 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
     EXPECT_EQ(TextOf("Canvas/Result/Message"), "Completed!");
     EXPECT_TRUE(Find("Canvas/Result")->activeSelf());
     EXPECT_FALSE(Find("Canvas/HUD")->activeSelf());
-    EXPECT_EQ(game::DumpLevel(), (platform::Json{{"countShotDown", 3}, {"countDamagedPart", 7}, {"resultShown", true},
-                                                 {"message", "Completed!"}, {"earned", c.earned}}));
+    EXPECT_EQ(game::DumpLevel(), (platform::Json{{"countShotDown", 3},
+                                                 {"countDamagedPart", 7},
+                                                 {"resultShown", true},
+                                                 {"message", "Completed!"},
+                                                 {"earned", c.earned}}));
 
     // Both the coins and the completed map are on disk: a kill now loses neither.
     ReopenStore();
@@ -134,8 +139,10 @@ TEST_F(LevelSessionTest, PauseNearlyFreezesTimeAndResumeAndRestartRestoreIt) {
   EXPECT_NE(UI::ui.get(), nullptr);
   EXPECT_EQ(ui().countShotDown, 0) << "a restart starts the level afresh";
   EXPECT_FALSE(Find("Canvas/Pause")->activeSelf());
-  EXPECT_EQ(GameEvents(), (Events{{"start", "1"}, {"pause", ""}, {"resume", ""}, {"pause", ""}, {"restart", ""},
-                                  {"start", "1"}}));
+  EXPECT_EQ(
+      GameEvents(),
+      (Events{
+          {"start", "1"}, {"pause", ""}, {"resume", ""}, {"pause", ""}, {"restart", ""}, {"start", "1"}}));
 }
 
 TEST_F(LevelSessionTest, TheRKeyRestartsTheLevel) {
@@ -161,7 +168,8 @@ TEST_F(LevelSessionTest, StartSkipAndHudReports) {
   UI::ShowHud();
   UI::ShowHud();
   UI::ShowLevelComplete();
-  EXPECT_EQ(GameEvents(), (Events{{"start", "0"}, {"skip", "1"}, {"skip", "0"}, {"skip", "0"}, {"finish", ""}}));
+  EXPECT_EQ(GameEvents(),
+            (Events{{"start", "0"}, {"skip", "1"}, {"skip", "0"}, {"skip", "0"}, {"finish", ""}}));
 
   // Without it: HUD at once, "start" "1". Every call went to "OnGameAction" with three strings.
   MarkCalls();

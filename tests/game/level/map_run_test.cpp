@@ -41,12 +41,14 @@ class MapRunTest : public test::SavedGameTest {
     game::RegisterVehicleTypes();
     game::RegisterProgressTypes();
     game::RegisterHostTypes();
-    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art")) << "generated art missing";
+    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
+        << "generated art missing";
     platform::ClipCatalog::Clear();
     platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
     game::ConfigureProgress(content_->project().settings);
-    physics_ = std::make_unique<platform::PhysicsWorld>(platform::ParsePhysicsSettings(content_->project().physics));
+    physics_ =
+        std::make_unique<platform::PhysicsWorld>(platform::ParsePhysicsSettings(content_->project().physics));
     game::SetHost(&calls_);
     platform::Time::scale = 1;
     platform::Time::fixedStep = content_->project().fixedStep;
@@ -88,13 +90,19 @@ TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
   double maxX = startX;
   int frames = 0;
   bool heldGas = false;
+  int tiltFrames = 0;
+  float maxRoll = 0;
   for (; frames < 60 * 150 && !game::UI::ui->resultShown(); ++frames) {
     runtime_->Frame(1.0f / 60);
     heldGas |= pilot_.holdingGas() && game::InputController::gas;
-    if (auto* c = platform::FindFirst<game::Car>()) maxX = std::max<double>(maxX, c->transform().position().x);
+    if (auto* c = platform::FindFirst<game::Car>()) {
+      maxX = std::max<double>(maxX, c->transform().position().x);
+      maxRoll = std::max(maxRoll, std::fabs(c->angleCar));
+    }
+    tiltFrames += pilot_.tilting() != 0;
   }
-  ASSERT_TRUE(game::UI::ui->resultShown()) << "the car got no further than x = " << maxX << " in "
-                                           << platform::Time::now << " s";
+  ASSERT_TRUE(game::UI::ui->resultShown())
+      << "the car got no further than x = " << maxX << " in " << platform::Time::now << " s";
   EXPECT_TRUE(heldGas) << "the gas flag came from the pedal the autopilot pressed";
   // The completion follows the finish by 0.8 s; let it land.
   for (int i = 0; i < 120; ++i) runtime_->Frame(1.0f / 60);
@@ -111,7 +119,8 @@ TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
   int finishes = 0;
   for (auto& c : calls_.Calls()) finishes += c == platform::HostCall{"OnGameAction", {"game", "finish", ""}};
   EXPECT_EQ(finishes, 1);
-  std::cout << "Map_1 finished after " << platform::Time::now << " s of game time\n";
+  std::cout << "Map_1 finished after " << platform::Time::now << " s of game time; tilt buttons held "
+            << tiltFrames << " frames; largest roll " << maxRoll << " degrees\n";
 }
 
 }  // namespace
