@@ -102,7 +102,9 @@ TEST_F(LevelCarTest, TiltingAddsTorqueBelowHalfTheMassInDegreesPerSecondAndStopD
       float w = rootBody().angularVelocity() * dir;
       if (i == 1) firstStep = w;
       // Torque only while the spin is below M * 0.5 = 6.5 degrees per second.
-      if (previous >= 6.5f) EXPECT_NEAR(w, previous, 1e-3f) << "frame " << i;
+      if (previous >= 6.5f) {
+        EXPECT_NEAR(w, previous, 1e-3f) << "frame " << i;
+      }
       previous = w;
     }
     EXPECT_GT(firstStep, 0.0f) << "the torque turns the way asked (positive: counter-clockwise)";
