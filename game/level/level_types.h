@@ -2,8 +2,9 @@
 
 namespace game {
 
-/// Registers the level's component types (SlowMoManager) with the type registry. Safe to call more
-/// than once.
+/// Registers the level's component types (UI, LevelManager, BehaviorCamera, CinematicTrigger,
+/// SlowMoManager) with the type registry, and the engine types they refer to. Safe to call more than
+/// once.
 void RegisterLevelTypes();
 
 }  // namespace game

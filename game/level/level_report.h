@@ -1,0 +1,12 @@
+#pragma once
+// The level section of the run report.
+
+#include "platform/core/types.h"
+
+namespace game {
+
+/// {"countShotDown": n, "countDamagedPart": n, "resultShown": bool, "message": headline text,
+///  "earned": coins paid out (0 before the result)} of the level's UI; null outside a level.
+platform::Json DumpLevel();
+
+}  // namespace game

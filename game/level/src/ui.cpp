@@ -1,0 +1,196 @@
+#include "game/level/ui.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "game/audio/car_sound.h"
+#include "game/common/prefs.h"
+#include "game/host/pelvanto_adapter.h"
+#include "game/level/behavior_camera.h"
+#include "game/progress/garage.h"
+#include "game/progress/maps.h"
+#include "game/progress/progress.h"
+#include "game/vehicle/controls.h"
+#include "platform/core/class_state.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+
+namespace game {
+
+namespace {
+[[maybe_unused]] const bool kRegistered = platform::ClassState::Register("game::UI", [] {
+  UI::ui.reset();
+  UI::earnCoins = 0;
+});
+
+constexpr char kGarageScene[] = "Garage";
+
+int Saturate(long long v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+}  // namespace
+
+int UI::Payout(int downed, int damaged, bool inscriptionCar) {
+  long long total = 8LL * downed + damaged;
+  if (inscriptionCar) total /= 10;  // C++ division truncates toward zero
+  return Saturate(total);
+}
+
+bool UI::InscriptionCar() { return Garage::indexCurrentCar() == Garage::countCars(); }
+
+void UI::SetActive(const platform::Ref<platform::SceneObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+void UI::SetText(const platform::Ref<platform::Text>& t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+bool UI::resultShown() const { return p_LevelComplete && p_LevelComplete->activeSelf(); }
+
+void UI::OnBegin() {
+  ui = this;
+  SetActive(p_LevelComplete, false);
+  SetActive(p_Pause, false);
+  earnCoins = 0;
+  car = platform::FindFirst<Car>();
+  bool follow = FollowEnabled();
+  SetActive(p_ToSkip, follow);
+  SetActive(hud, !follow);
+  PelvantoAdapter::OnGameAction("start", follow ? "0" : "1");
+}
+
+void UI::OnFrame() {
+  if (platform::Keyboard::Pressed(platform::Key::R)) {
+    Restart();
+    return;
+  }
+  if (!paid_) earnCoins = Payout(countShotDown, countDamagedPart, InscriptionCar());
+  SetText(txtCoins, std::to_string(earnCoins));
+}
+
+void UI::OnDestroy() {
+  if (ui.get() == this) ui.reset();
+}
+
+void UI::ShowLevelComplete() {
+  UI* self = ui.get();
+  if (!self) return;
+  if (self->resultShown()) return;  // a level pays out once
+  SetActive(self->p_LevelComplete, true);
+  int d = self->countShotDown, p = self->countDamagedPart;
+  SetText(self->txtDownedEnemies, "Downed enemies " + std::to_string(d));
+  SetText(self->txtCoinsByDowned, "- " + std::to_string(Saturate(8LL * d)));
+  SetText(self->txtDamagesDone, "Damages has done ");
+  SetText(self->txtCoinsByDamage, "- " + std::to_string(p));
+  int total = Payout(d, p, InscriptionCar());
+  SetText(self->txtEarned, "Earned - " + std::to_string(total));
+  AddCoins(total);
+  self->earned_ = total;
+  self->paid_ = true;
+  earnCoins = total;
+  SetText(self->txtCoins, std::to_string(earnCoins));
+  SetActive(self->hud, false);
+  InputController::gas = false;
+  PelvantoAdapter::OnGameAction("finish", "");
+}
+
+void UI::GameOver() {
+  UI* self = ui.get();
+  if (!self) return;
+  SetText(self->txtMessage, "You have died");
+  ShowLevelComplete();
+}
+
+void UI::MapCompleted() {
+  UI* self = ui.get();
+  if (!self) return;
+  const std::string& scene = platform::ActiveSceneName();
+  auto underscore = scene.find('_');
+  std::optional<int> number;
+  if (underscore != std::string::npos) number = ParseInt(std::string_view(scene).substr(underscore + 1));
+  SetText(self->txtMessage, "Completed!");
+  // The completed map and the payout are one player action: one save keeps both or neither.
+  SaveBatch batch;
+  if (number)
+    Maps::Completed(*number - 1);
+  else
+    platform::Log::Warning("scene \"" + scene + "\" has no map number: the map is not marked completed");
+  ShowLevelComplete();
+}
+
+void UI::ShowHud() {
+  UI* self = ui.get();
+  if (!self) return;
+  SetActive(self->p_ToSkip, false);
+  SetActive(self->hud, true);
+  PelvantoAdapter::OnGameAction("skip", "0");
+}
+
+void UI::RotateCar(int dir) {
+  // A second tilt button pressed before the first was released replaces the first tilt.
+  if (rotate_ && IsRunning(rotate_)) StopRoutine(rotate_);
+  rotate_ = StartRoutine(Rotate(dir));
+}
+
+platform::Routine UI::Rotate(int dir) {
+  Car* target = car.get();
+  int mass = target ? target->GetTotalMass() : 0;
+  platform::RigidBody* body = target ? target->Get<platform::RigidBody>() : nullptr;
+  rotateBody_ = body;
+  for (;;) {
+    body = rotateBody_.get();
+    if (body && mass * 0.5f > std::fabs(body->angularVelocity()))
+      body->ApplyTorque(static_cast<float>(mass) * static_cast<float>(dir) * 50.0f);
+    co_await platform::Wait::NextFrame();
+  }
+}
+
+void UI::StopRotate() {
+  if (!rotate_) return;
+  StopRoutine(rotate_);
+  if (platform::RigidBody* body = rotateBody_.get()) body->SetAngularVelocity(body->angularVelocity() / 10);
+}
+
+void UI::Skip() {
+  SetActive(p_ToSkip, false);
+  SetActive(hud, true);
+  BehaviorCamera::Skip();
+  if (CarSound* sound = CarSound::inst.get(); sound && sound->soundSet.startEngine)
+    sound->StartRoutine(sound->StartEngine());
+  PelvantoAdapter::OnGameAction("skip", "1");
+}
+
+void UI::LoadGarage() { platform::LoadScene(kGarageScene); }
+
+void UI::Pause() {
+  platform::Time::scale = kPauseTimeScale;
+  platform::Time::fixedStep = kPauseFixedStep;
+  SetActive(p_Pause, true);
+  PelvantoAdapter::OnGameAction("pause", "");
+  PelvantoAdapter::ShowInterstitial();
+  platform::Log::Info("ShowInterstitial");
+}
+
+void UI::Resume() {
+  platform::Time::scale = 1;
+  platform::Time::fixedStep = kNormalFixedStep;
+  SetActive(p_Pause, false);
+  PelvantoAdapter::OnGameAction("resume", "");
+}
+
+void UI::Restart() {
+  platform::Time::scale = 1;
+  platform::Time::fixedStep = kNormalFixedStep;
+  platform::LoadScene(platform::ActiveSceneName());
+  PelvantoAdapter::OnGameAction("restart", "");
+}
+
+}  // namespace game

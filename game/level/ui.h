@@ -1,0 +1,106 @@
+#pragma once
+// The level's HUD and session: starts the level (opening shot or straight to the HUD), counts downed
+// enemies and damaged parts, pauses, resumes, restarts, tilts the car on the player's request, and ends
+// the level with the result panel and the coin payout. One UI lives in each level scene and publishes
+// itself in UI::ui; other code calls the class-wide operations below.
+//
+// Host reports (PelvantoAdapter::OnGameAction): "start" "0"/"1" (opening shot plays / not), "finish" "",
+// "skip" "1" (Skip), "skip" "0" (ShowHud), "pause" "", "resume" "", "restart" "".
+//
+// The HUD coin counter shows the coins earned so far in this level: the payout the result panel would
+// give now (earnCoins, recomputed every frame until the result, then the amount paid). The key R
+// restarts the level, as the pause panel's restart button does.
+
+#include <string>
+
+#include "game/vehicle/car.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/physics/body.h"
+#include "platform/ui/widgets.h"
+
+namespace game {
+
+class UI : public platform::Behaviour {
+ public:
+  // Designer references.
+  platform::Ref<platform::SceneObject> p_LevelComplete;
+  platform::Ref<platform::SceneObject> p_ToSkip;
+  platform::Ref<platform::SceneObject> hud;
+  platform::Ref<platform::SceneObject> p_Pause;
+  platform::Ref<platform::Text> txtMessage;
+  platform::Ref<platform::Text> txtCoins;
+  platform::Ref<platform::Text> txtDownedEnemies;
+  platform::Ref<platform::Text> txtCoinsByDowned;
+  platform::Ref<platform::Text> txtDamagesDone;
+  platform::Ref<platform::Text> txtCoinsByDamage;
+  platform::Ref<platform::Text> txtEarned;
+
+  /// The level's car, found at level start.
+  platform::Ref<Car> car;
+  /// Enemies downed and body parts damaged in this level (raised by the enemies and limbs).
+  int countShotDown = 0;
+  int countDamagedPart = 0;
+
+  /// The level's UI (published at level start).
+  static inline platform::Ref<UI> ui;
+  /// The HUD coin counter's value: coins earned so far in this level.
+  static inline int earnCoins = 0;
+
+  /// The payout for d downed enemies and p damaged parts: 8 d + p, a tenth of it (truncated) for the
+  /// inscription car. Saturates at the int range.
+  static int Payout(int downed, int damaged, bool inscriptionCar);
+
+  // Button operations.
+  /// Tilts the car: +1 counter-clockwise, -1 clockwise, until StopRotate.
+  void RotateCar(int dir);
+  /// Ends tilting and divides the car's spin by 10 (again on every call after the first RotateCar).
+  void StopRotate();
+  void Skip();
+  void LoadGarage();
+  /// Time scale 0.001, fixed step 1e-6 s, pause panel, "pause" report and an interstitial.
+  void Pause();
+  /// Time scale 1, fixed step 0.02 s, pause panel hidden, "resume" report.
+  void Resume();
+  /// Time scale 1, fixed step 0.02 s, the level reloaded after this frame, "restart" report.
+  void Restart();
+
+  // Class-wide operations (act on UI::ui; nothing without one).
+  /// Opens the result panel and pays out, once per level.
+  static void ShowLevelComplete();
+  /// "You have died", then ShowLevelComplete.
+  static void GameOver();
+  /// "Completed!", marks the level's map completed, then ShowLevelComplete; the map and the payout
+  /// reach the store in one save.
+  static void MapCompleted();
+  /// Hides the skip offer, shows the HUD, reports "skip" "0".
+  static void ShowHud();
+
+  /// Whether the result panel is open.
+  bool resultShown() const;
+  /// The amount paid out (0 before the result).
+  int earned() const { return earned_; }
+
+  static constexpr float kPauseTimeScale = 0.001f;
+  static constexpr float kPauseFixedStep = 0.000001f;
+  static constexpr float kNormalFixedStep = 0.02f;
+
+  void OnBegin() override;
+  void OnFrame() override;
+  void OnDestroy() override;
+
+ private:
+  platform::Routine Rotate(int dir);
+  static void SetActive(const platform::Ref<platform::SceneObject>& o, bool on);
+  static void SetText(const platform::Ref<platform::Text>& t, const std::string& s);
+  /// Whether the current car is the inscription car.
+  static bool InscriptionCar();
+
+  platform::RoutineHandle rotate_;
+  platform::Ref<platform::RigidBody> rotateBody_;
+  int earned_ = 0;
+  bool paid_ = false;
+};
+
+}  // namespace game

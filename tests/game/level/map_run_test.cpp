@@ -1,0 +1,126 @@
+// Map_1 from the game's own content, driven in-process by the autopilot from a fresh save: it presses
+// the HUD's gas pedal like a finger and works the tilt buttons until the car reaches the finish.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../saved_game_fixture.h"
+#include "game/host/pelvanto_adapter.h"
+#include "game/level/autopilot.h"
+#include "game/level/behavior_camera.h"
+#include "game/level/level_report.h"
+#include "game/level/level_types.h"
+#include "game/level/ui.h"
+#include "game/progress/garage.h"
+#include "game/progress/maps.h"
+#include "game/progress/progress.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/controls.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/clip_catalog.h"
+#include "platform/audio/components.h"
+#include "platform/camera/cameras.h"
+#include "platform/content/content.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+class MapRunTest : public test::SavedGameTest {
+ protected:
+  void SetUp() override {
+    test::SavedGameTest::SetUp();
+    platform::RegisterAudioTypes();
+    game::RegisterLevelTypes();
+    game::RegisterVehicleTypes();
+    game::RegisterProgressTypes();
+    game::RegisterHostTypes();
+    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
+        << "generated art missing";
+    platform::ClipCatalog::Clear();
+    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
+    content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
+    game::ConfigureProgress(content_->project().settings);
+    physics_ =
+        std::make_unique<platform::PhysicsWorld>(platform::ParsePhysicsSettings(content_->project().physics));
+    game::SetHost(&calls_);
+    platform::Time::scale = 1;
+    platform::Time::fixedStep = content_->project().fixedStep;
+    runtime_ = std::make_unique<platform::Runtime>();
+    runtime_->SetSceneSource(content_.get());
+    runtime_->AddSubsystem(physics_.get());
+    runtime_->AddSubsystem(&ui_);
+    runtime_->AddSubsystem(&cameras_);
+    runtime_->AddSubsystem(&audioService_);
+    runtime_->AddSubsystem(&pilot_);
+  }
+  void TearDown() override {
+    runtime_.reset();
+    game::SetHost(nullptr);
+    test::SavedGameTest::TearDown();
+  }
+
+  platform::SpriteCatalog sprites_;
+  std::unique_ptr<platform::ContentLibrary> content_;
+  platform::NoneHost none_;
+  platform::HostCallLog calls_{none_};
+  std::unique_ptr<platform::PhysicsWorld> physics_;
+  platform::UiSystem ui_{nullptr, 1280, 720};
+  platform::CameraSystem cameras_;
+  platform::AudioSystem audio_{platform::MakeAudioBackend(true)};
+  platform::AudioService audioService_{audio_};
+  game::Autopilot pilot_;
+  std::unique_ptr<platform::Runtime> runtime_;
+};
+
+TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
+  runtime_->LoadSceneNow("Map_1");
+  runtime_->Frame(1.0f / 60);
+  auto* car = platform::FindFirst<game::Car>();
+  ASSERT_NE(car, nullptr) << "the spawner placed the current car";
+  EXPECT_EQ(game::UI::ui->car.get(), car);
+  float startX = car->transform().position().x;
+
+  double maxX = startX;
+  int frames = 0;
+  bool heldGas = false;
+  int tiltFrames = 0;
+  float maxRoll = 0;
+  for (; frames < 60 * 150 && !game::UI::ui->resultShown(); ++frames) {
+    runtime_->Frame(1.0f / 60);
+    heldGas |= pilot_.holdingGas() && game::InputController::gas;
+    if (auto* c = platform::FindFirst<game::Car>()) {
+      maxX = std::max<double>(maxX, c->transform().position().x);
+      maxRoll = std::max(maxRoll, std::fabs(c->angleCar));
+    }
+    tiltFrames += pilot_.tilting() != 0;
+  }
+  ASSERT_TRUE(game::UI::ui->resultShown())
+      << "the car got no further than x = " << maxX << " in " << platform::Time::now << " s";
+  EXPECT_TRUE(heldGas) << "the gas flag came from the pedal the autopilot pressed";
+  // The completion follows the finish by 0.8 s; let it land.
+  for (int i = 0; i < 120; ++i) runtime_->Frame(1.0f / 60);
+  platform::Json level = game::DumpLevel();
+  EXPECT_EQ(level["message"], "Completed!");
+  EXPECT_TRUE(level["resultShown"].get<bool>());
+  EXPECT_TRUE(game::Maps::GetCompleted(0));
+  EXPECT_EQ(store().GetInt("curCar", -1), 0);
+  EXPECT_FALSE(game::InputController::gas) << "the result cleared the gas flag";
+  EXPECT_FALSE(pilot_.holdingGas());
+
+  ASSERT_FALSE(calls_.Calls().empty());
+  EXPECT_EQ(calls_.Calls().front(), (platform::HostCall{"OnGameAction", {"game", "start", "0"}}));
+  int finishes = 0;
+  for (auto& c : calls_.Calls()) finishes += c == platform::HostCall{"OnGameAction", {"game", "finish", ""}};
+  EXPECT_EQ(finishes, 1);
+  std::cout << "Map_1 finished after " << platform::Time::now << " s of game time; tilt buttons held "
+            << tiltFrames << " frames; largest roll " << maxRoll << " degrees\n";
+}
+
+}  // namespace
