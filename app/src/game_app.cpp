@@ -18,6 +18,9 @@
 #include "app/src/debug_overlay.h"
 #include "game/common/prefs.h"
 #include "game/host/pelvanto_adapter.h"
+#include "game/audio/sounds_manager.h"
+#include "game/level/autopilot.h"
+#include "game/level/level_report.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/car.h"
@@ -64,6 +67,7 @@ void RegisterTypes() {
   platform::RegisterAudioTypes();
   game::RegisterProgressTypes();
   game::RegisterVehicleTypes();
+  game::RegisterAudioTypes();
   game::RegisterLevelTypes();
   game::RegisterHostTypes();
 }
@@ -241,6 +245,7 @@ int Run(const Options& options) {
   // No sound device headless or muted: the silent backend keeps the same timing.
   platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
   platform::AudioService audioService(audio);
+  game::Autopilot autopilot;
   PhysicsDebugOverlay debugOverlay(physics);
   debugOverlay.enabled = options.debugDraw;
   renderer->AddOverlay(&ui);
@@ -278,6 +283,7 @@ int Run(const Options& options) {
   runtime.AddSubsystem(renderer.get());
   runtime.AddSubsystem(&physics);
   runtime.AddSubsystem(&ui);
+  if (options.autopilot) runtime.AddSubsystem(&autopilot);  // presses pedals through the UI, like a finger
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
 
@@ -344,6 +350,7 @@ int Run(const Options& options) {
     report["log"] = logLines;
     report["buttons"] = ui.ListClickable();
     if (Json car = game::DumpCar(); !car.is_null()) report["car"] = car;
+    if (Json level = game::DumpLevel(); !level.is_null()) report["level"] = level;
     Json perf = physics.PerfReport();
     perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
     report["perf"] = perf;

@@ -23,9 +23,9 @@ void PelvantoAdapter::CallJavaFunc(const std::string& javaFuncName, const std::v
       platform::NoneHost().Call(javaFuncName, args);
     }
   } catch (const std::exception& e) {
-    platform::Log::Warning(std::string(kCallSdkError) + e.what());
+    platform::Log::Info(std::string(kCallSdkError) + e.what());
   } catch (...) {
-    platform::Log::Warning(std::string(kCallSdkError) + "unknown error");
+    platform::Log::Info(std::string(kCallSdkError) + "unknown error");
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "game/common/types.h"
 #include "game/host/pelvanto_adapter.h"
+#include "game/level/behavior_camera.h"
+#include "game/level/ui.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/class_refs.h"
@@ -177,7 +179,10 @@ void Car::OnBegin() {
 
 void Car::Fly(bool start) {
   flyCalls_.push_back(start);
-  // BehaviorCamera::StartFly() / BehaviorCamera::StopFly() go here (the camera director).
+  if (start)
+    BehaviorCamera::StartFly();
+  else
+    BehaviorCamera::StopFly();
 }
 
 void Car::OnPhysicsStep() {
@@ -208,7 +213,7 @@ void Car::OnFrame() {
   if (fuelAmount <= 0 && !stoped) {
     RigidBody* body = corpus.get();
     if (body && body->velocity().Length() < 1) {
-      // UI::ui->ShowLevelComplete() goes here (the level's HUD and session).
+      UI::ShowLevelComplete();
       stoped = true;
       PelvantoAdapter::ShowInterstitial();
       platform::Log::Info("ShowInterstitial");

@@ -1,5 +1,7 @@
 #include "game/vehicle/controls.h"
 
+#include "game/level/level_manager.h"
+
 #include "game/vehicle/car.h"
 #include "platform/core/runtime.h"
 
@@ -40,8 +42,8 @@ float PlaneDistance(const platform::SceneObject& a, const platform::SceneObject&
 
 void PathShower::OnBegin() {
   slider = platform::Ref<platform::Slider>(object().Get<platform::Slider>());
-  // finish = the transform of the scene's LevelManager goes here (the level session); until then the
-  // designer's `finish` stands.
+  if (LevelManager* finishLine = platform::FindFirst<LevelManager>())
+    finish = platform::Ref<platform::SceneObject>(&finishLine->object());
   if (Car* c = platform::FindFirst<Car>()) car = platform::Ref<platform::SceneObject>(&c->object());
   if (!car || !finish) return;
   totalDistance = PlaneDistance(*car, *finish);
