@@ -196,14 +196,14 @@ def canvas():
             labelled_button("Garage", [0.5, 0.5], [0, -210], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
         ]),
     ])
-    line = lambda name, y, t, align, x: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [460, 80], [text(t, 48, align=align)])
+    line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])
     result = ui("Result", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
         ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [1000, 820], [image("ui_panel")], children=[
             ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("", 80, "#ffe070", bold=True)]),
-            line("Downed", 170, "Downed enemies 0", "left", -200),
-            line("CoinsByDowned", 170, "- 0", "right", 250),
-            line("Damages", 80, "Damages has done ", "left", -200),
-            line("CoinsByDamage", 80, "- 0", "right", 250),
+            line("Downed", 170, "Downed enemies 0", "left", -110, 640),
+            line("CoinsByDowned", 170, "- 0", "right", 330, 200),
+            line("Damages", 80, "Damages has done ", "left", -110, 640),
+            line("CoinsByDamage", 80, "- 0", "right", 330, 200),
             ui("Earned", [0.5, 0.5], [0.5, 0.5], [0, -40], [900, 100], [text("Earned - 0", 64, "#ffe070", bold=True)]),
             labelled_button("Restart", [0.5, 0], [-210, 110], "Restart", [bind(c, "Restart")], "ui_restart"),
             labelled_button("Garage", [0.5, 0], [210, 110], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
