@@ -61,9 +61,13 @@ def sprite(name, pos, sprite_id, rotation=0.0, scale=(1, 1), order=0, layer=0, c
 
 
 def ground_art(pts):
-    """Dirt under every segment and the grass edge along it (ground 4 x 4 units, edge 4 x 0.625)."""
+    """Dirt under the ground line and the grass edge along it (ground 4 x 4 units, edge 4 x 0.625).
+
+    A band of dirt follows every segment; below the bands, unstretched tiles fill a grid of 4-unit
+    columns down to the level's floor, so the texture keeps its proportions on every slope."""
     art = []
-    depth = 30.0
+    band = 4.0
+    floor = -26.0
     for i, (a, b) in enumerate(zip(pts, pts[1:])):
         dx, dy = b[0] - a[0], b[1] - a[1]
         length = math.hypot(dx, dy)
@@ -73,9 +77,21 @@ def ground_art(pts):
         mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
         nx, ny = -dy / length, dx / length  # up normal
         w = (length + 0.3) / 4.0
-        art.append(sprite(f"Dirt_{i}", (mx - nx * depth / 2, my - ny * depth / 2), "ground", ang, (w, depth / 4.0),
+        art.append(sprite(f"Dirt_{i}", (mx - nx * band / 2, my - ny * band / 2), "ground", ang, (w, 1),
                           order=0, layer=1))
         art.append(sprite(f"Edge_{i}", (mx, my), "ground_edge", ang, (w, 1), order=1, layer=1))
+    x0 = pts[0][0]
+    while x0 < pts[-1][0]:
+        x1 = x0 + 4.0
+        lowest = min(y for x, y in pts if x0 - 1e-6 <= x <= x1 + 1e-6) if any(
+            x0 <= x <= x1 for x, _ in pts) else pts[-1][1]
+        top = lowest - band / 2  # under every band of the column
+        y = top
+        while y > floor:
+            art.append(sprite(f"Soil_{int(x0)}_{int(-y)}", (x0 + 2.0, y - 2.0), "ground", 0, (1.02, 1.02),
+                              order=-1, layer=1))
+            y -= 4.0
+        x0 = x1
     for i, x in enumerate((-30, 690)):
         side = -1 if x < 0 else 1
         art.append(sprite(f"Wall_{i}", (x + side * 8, -7.5 + 15), "ground", 0, (4, 11), order=0, layer=1))
