@@ -62,6 +62,7 @@ class CarSound : public platform::Behaviour {
 
   void OnBegin() override;
   void OnFrame() override;
+  void OnLateFrame() override;
 
   /// What the engine reads of the car each frame.
   struct CarReadings {
@@ -74,6 +75,10 @@ class CarSound : public platform::Behaviour {
   platform::Transform& SoundParent();
   void UpdatePitch(float speed, bool gasPressed);
   void UpdateGasSounds(const CarReadings& readings);
+
+  // The tagged wheel's motor speed as the frame began, before the car drives it this frame (the car may
+  // run its frame before or after this component), so a press from rest is seen as one.
+  float motorSpeedBeforeDrive_ = 0;
 };
 
 }  // namespace game

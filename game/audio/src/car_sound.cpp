@@ -38,6 +38,7 @@ void CarSound::OnBegin() {
       }
     }
   }
+  motorSpeedBeforeDrive_ = wheelJoint ? wheelJoint->motor().motorSpeed : 0.0f;
   curvePitch.AddKey(0.0f, 1.0f);
   curvePitch.AddKey(kTopSpeed, kTopPitch);
 }
@@ -76,6 +77,10 @@ void CarSound::OnFrame() {
   UpdateGasSounds(readings);
 }
 
+void CarSound::OnLateFrame() {
+  if (wheelJoint) motorSpeedBeforeDrive_ = wheelJoint->motor().motorSpeed;
+}
+
 void CarSound::UpdatePitch(float speed, bool gasPressed) {
   if (!source) return;
   if (platform::Time::scale < 1) {
@@ -93,7 +98,7 @@ void CarSound::UpdatePitch(float speed, bool gasPressed) {
 
 void CarSound::UpdateGasSounds(const CarReadings& readings) {
   if (readings.gasPressed) {
-    if (!firstStart && wheelJoint && wheelJoint->motor().motorSpeed > -1 && readings.fuelAmount > 1) {
+    if (!firstStart && wheelJoint && motorSpeedBeforeDrive_ > -1 && readings.fuelAmount > 1) {
       firstStart = SoundsManager::CreateSound(SoundParent(), soundSet.firstStart, false);
       return;
     }
