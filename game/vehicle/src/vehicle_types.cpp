@@ -1,0 +1,172 @@
+// Registration of the vehicle's component types and the run report's car section.
+
+#include "game/common/types.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/controls.h"
+#include "game/vehicle/effects.h"
+#include "game/vehicle/parts.h"
+#include "platform/audio/clip_catalog.h"
+#include "platform/core/runtime.h"
+#include "platform/curve/curve_codec.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite.h"
+
+namespace game {
+
+using platform::TypeBuilder;
+
+void RegisterVehicleTypes() {
+  auto& reg = platform::TypeRegistry::Get();
+  reg.Register<Silencer, platform::Behaviour>("Silencer", [](TypeBuilder<Silencer>& t) {
+    t.Field("flame", &Silencer::flame);
+    t.Field("startEngine", &Silencer::startEngine);
+    t.Operation("StartEngine", &Silencer::StartEngine);
+    t.Operation("GasUp", &Silencer::GasUp);
+    t.Operation("Blipping", &Silencer::Blipping);
+  });
+  reg.Register<Car, platform::Behaviour>("Car", [](TypeBuilder<Car>& t) {
+    t.Field("wheelJoints", &Car::wheelJoints);
+    t.Field("wheelMotors", &Car::wheelMotors);
+    t.Field("corpus", &Car::corpus);
+    t.Field("stabs", &Car::stabs);
+    t.Field("engine", &Car::engine);
+    t.Field("fuelTank", &Car::fuelTank);
+    t.Field("transmission", &Car::transmission);
+    t.Field("sawHolder", &Car::sawHolder);
+    t.Field("weapons", &Car::weapons);
+    t.Field("armors", &Car::armors);
+    t.Field("priceWeapon", &Car::priceWeapon);
+    t.Field("priceArmor", &Car::priceArmor);
+    t.Field("spark", &Car::spark);
+    t.Field("preview", &Car::preview);
+    t.Field("maxSpeed", &Car::maxSpeed);
+    t.Field("brakeForce", &Car::brakeForce);
+    t.Field("maxBackSpeed", &Car::maxBackSpeed);
+    t.Field("acceleration", &Car::acceleration);
+    t.Field("deacceleration", &Car::deacceleration);
+    t.Field("gravity", &Car::gravity);
+    t.Field("angleCar", &Car::angleCar);
+    t.Field("fuelAmount", &Car::fuelAmount);
+    t.Field("fuelConsumption", &Car::fuelConsumption);
+    t.Field("stoped", &Car::stoped);
+    t.Field("silencer", &Car::silencer);
+    t.Operation("Gas", &Car::Gas);
+    t.Operation("Brake", &Car::Brake);
+    t.Operation("Deaccelaration", &Car::Deaccelaration);
+    t.Operation("SetEngine", &Car::SetEngine);
+    t.Operation("SetFuelTank", &Car::SetFuelTank);
+    t.Operation("SetArmor", &Car::SetArmor);
+    t.Operation("SetTransmission", &Car::SetTransmission);
+    t.Operation("SetStabs", &Car::SetStabs);
+    t.Operation("SetWeapon", &Car::SetWeapon);
+    t.Operation("SetWheels", &Car::SetWheels);
+    t.Operation("SetAcceleration", &Car::SetAcceleration);
+    t.Operation("SetMaxSpeed", &Car::SetMaxSpeed);
+    t.Operation("Stop", &Car::Stop);
+  });
+  reg.Register<SpawnCar, platform::Behaviour>("SpawnCar", [](TypeBuilder<SpawnCar>& t) {
+    t.Field("cars", &SpawnCar::cars);
+    t.Field("texto", &SpawnCar::texto);
+  });
+  reg.Register<CarDestroyer, platform::Behaviour>("CarDestroyer");
+  reg.Register<Engine, platform::Behaviour>("Engine", [](TypeBuilder<Engine>& t) {
+    t.Field("curveScale", &Engine::curveScale);
+    t.Field("curveAcceleration", &Engine::curveAcceleration);
+    t.Field("engineKit", &Engine::engineKit);
+    t.Field("price", &Engine::price);
+    t.Field("countStage", &Engine::countStage);
+    t.Field("minAcceleration", &Engine::minAcceleration);
+    t.Field("maxAcceleration", &Engine::maxAcceleration);
+    t.Operation("SetSettings", &Engine::SetSettings);
+  });
+  reg.Register<Transmission, platform::Behaviour>("Transmission", [](TypeBuilder<Transmission>& t) {
+    t.Field("curveMaxSpeed", &Transmission::curveMaxSpeed);
+    t.Field("price", &Transmission::price);
+    t.Field("countStage", &Transmission::countStage);
+    t.Field("minSpeed", &Transmission::minSpeed);
+    t.Field("maxSpeed", &Transmission::maxSpeed);
+    t.Operation("SetSettings", &Transmission::SetSettings);
+  });
+  reg.Register<FuelTank, platform::Behaviour>("FuelTank", [](TypeBuilder<FuelTank>& t) {
+    t.Field("scaleCurve", &FuelTank::scaleCurve);
+    t.Field("curveFuelVolume", &FuelTank::curveFuelVolume);
+    t.Field("price", &FuelTank::price);
+    t.Field("countStage", &FuelTank::countStage);
+    t.Field("minFuel", &FuelTank::minFuel);
+    t.Field("maxFuel", &FuelTank::maxFuel);
+    t.Operation("SetSettings", &FuelTank::SetSettings);
+  });
+  reg.Register<Stabs, platform::Behaviour>("Stabs", [](TypeBuilder<Stabs>& t) {
+    t.Field("curveSuspension", &Stabs::curveSuspension);
+    t.Field("price", &Stabs::price);
+    t.Field("countStage", &Stabs::countStage);
+    t.Field("minFrequency", &Stabs::minFrequency);
+    t.Field("maxFrequency", &Stabs::maxFrequency);
+    t.Operation("SetSettings", &Stabs::SetSettings);
+  });
+  reg.Register<Wheel, platform::Behaviour>("Wheel", [](TypeBuilder<Wheel>& t) {
+    t.Field("wheelSprites", &Wheel::wheelSprites);
+    t.Field("curveRadius", &Wheel::curveRadius);
+    t.Field("price", &Wheel::price);
+    t.Field("particleDirt", &Wheel::particleDirt);
+    t.Operation("SetSettings", &Wheel::SetSettings);
+  });
+  reg.Register<Spark, platform::Behaviour>("Spark", [](TypeBuilder<Spark>& t) {
+    t.Field("spark", &Spark::spark);
+    t.Field("delay", &Spark::delay);
+  });
+  reg.Register<VehiclePart, platform::Behaviour>("VehiclePart", [](TypeBuilder<VehiclePart>& t) {
+    t.Field("sounds", &VehiclePart::sounds);
+    t.Field("spark", &VehiclePart::spark);
+  });
+  reg.Register<SparkParticle, platform::Component>("SparkParticle");
+  reg.Register<InputController, platform::Behaviour>("InputController", [](TypeBuilder<InputController>& t) {
+    t.Operation("GasDown", &InputController::GasDown);
+    t.Operation("GasUp", &InputController::GasUp);
+    t.Operation("BrakeDown", &InputController::BrakeDown);
+    t.Operation("BrakeUp", &InputController::BrakeUp);
+  });
+  reg.Register<ClickScript, platform::Behaviour>("ClickScript");
+  reg.Register<FuelDatchick, platform::Behaviour>("FuelDatchick", [](TypeBuilder<FuelDatchick>& t) {
+    t.Field("fuelCurve", &FuelDatchick::fuelCurve);
+    t.Field("arrow", &FuelDatchick::arrow);
+    t.Field("anmtr", &FuelDatchick::anmtr);
+  });
+  reg.Register<PathShower, platform::Behaviour>(
+      "PathShower", [](TypeBuilder<PathShower>& t) { t.Field("finish", &PathShower::finish); });
+}
+
+platform::Json DumpCar() {
+  Car* car = platform::FindFirst<Car>();
+  if (!car) return nullptr;
+  platform::SceneObject& root = car->object();
+  platform::RigidBody* body = car->corpus ? car->corpus.get() : root.Get<platform::RigidBody>();
+  platform::Vec3 p = root.transform().position();
+  platform::Json out = {{"name", root.name},
+                        {"x", p.x},
+                        {"y", p.y},
+                        {"speed", body ? body->velocity().Length() : 0.0f},
+                        {"angleCar", car->angleCar},
+                        {"fuelAmount", car->fuelAmount},
+                        {"acceleration", car->acceleration},
+                        {"maxSpeed", car->maxSpeed},
+                        {"motorSpeed", car->wheelMotors.empty() ? 0.0f : car->wheelMotors[0].motorSpeed}};
+  platform::WheelJoint* joint = !car->wheelJoints.empty() && car->wheelJoints[0]
+                                    ? car->wheelJoints[0].get()
+                                    : root.FindInChildren<platform::WheelJoint>();
+  out["suspensionFrequency"] =
+      joint ? platform::Json(joint->suspension().frequency) : platform::Json(nullptr);
+  Wheel* wheel = root.FindInChildren<Wheel>();
+  auto* circle = wheel ? wheel->object().Get<platform::CircleCollider>() : nullptr;
+  out["wheelRadius"] = circle ? platform::Json(circle->radius()) : platform::Json(nullptr);
+  out["stages"] = {{std::string(PartWord(PartName::Engine)), car->stageEngine()},
+                   {std::string(PartWord(PartName::Stabs)), car->stageStabs()},
+                   {std::string(PartWord(PartName::Transmission)), car->stageTransmission()},
+                   {std::string(PartWord(PartName::FuelTank)), car->stageFuel()},
+                   {std::string(PartWord(PartName::Armor)), car->stageArmor()},
+                   {std::string(PartWord(PartName::Weapon)), car->stageWeapon()},
+                   {std::string(PartWord(PartName::Wheel)), car->stageWheels()}};
+  return out;
+}
+
+}  // namespace game
