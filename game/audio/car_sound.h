@@ -17,6 +17,8 @@ class WheelJoint;
 
 namespace game {
 
+class Car;
+
 class CarSound : public platform::Behaviour {
  public:
   /// The current car's clips and blip time (copied in by SoundsManager::CreateCarSound).
@@ -42,8 +44,8 @@ class CarSound : public platform::Behaviour {
 
   /// The engine sound of the current car, published at first activation.
   static inline platform::Ref<CarSound> inst;
-  /// The player's car (its Car component), set by the car at its first activation.
-  static inline platform::Ref<platform::Component> car;
+  /// The player's car, set by the car at its first activation.
+  static inline platform::Ref<Car> car;
 
   static constexpr float kTopSpeed = 111.0f;
   static constexpr float kTopPitch = 3.0f;
@@ -62,6 +64,7 @@ class CarSound : public platform::Behaviour {
 
   void OnBegin() override;
   void OnFrame() override;
+  void OnLateFrame() override;
 
   /// What the engine reads of the car each frame.
   struct CarReadings {
@@ -74,6 +77,10 @@ class CarSound : public platform::Behaviour {
   platform::Transform& SoundParent();
   void UpdatePitch(float speed, bool gasPressed);
   void UpdateGasSounds(const CarReadings& readings);
+
+  // The tagged wheel's motor speed as the frame began, before the car drives it this frame (the car may
+  // run its frame before or after this component), so a press from rest is seen as one.
+  float motorSpeedBeforeDrive_ = 0;
 };
 
 }  // namespace game

@@ -21,6 +21,8 @@ class Collider;
 
 namespace game {
 
+class Car;
+
 /// One car's engine sounds (copied whole into its CarSound).
 struct CarSoundSet {
   /// The designer's label; nothing reads it.
@@ -67,8 +69,8 @@ class SoundsManager : public platform::Behaviour {
   static platform::SoundSource* CreateSound3D(platform::Transform& parent, platform::ClipRef clip, bool loop);
   /// Gives the player's car its engine-sound object: copies `carSound` under the car's object and,
   /// when the current car index names one of `soundsCars` (and not the inscription car), copies that
-  /// set into the new CarSound. `car` is the car's Car component. Nothing when sound is off.
-  static void CreateCarSound(platform::Component& car);
+  /// set into the new CarSound. Nothing when sound is off.
+  static void CreateCarSound(Car& car);
 
   /// Waits the source's clip length + 0.5 s of game time, then destroys its object if it still exists.
   platform::Routine DelayDestroy(platform::Ref<platform::SoundSource> source);
@@ -108,7 +110,7 @@ class SoundLauncher : public platform::Behaviour {
  public:
   platform::ClipRef clang;
   /// The last car that started its engine here.
-  platform::Ref<platform::Component> car;
+  platform::Ref<Car> car;
 
   void OnTriggerEnter(platform::Collider& other) override;
 };

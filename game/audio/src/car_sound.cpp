@@ -1,7 +1,9 @@
 #include "game/audio/car_sound.h"
 
-#include "game/audio/src/car_access.h"
 #include "game/common/types.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/controls.h"
+#include "game/vehicle/effects.h"
 #include "platform/core/class_state.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -24,13 +26,13 @@ void DestroyHolder(const platform::Ref<platform::SoundSource>& sound) {
 void CarSound::OnBegin() {
   inst = this;
   source = Get<platform::SoundSource>();
-  if (platform::Component* c = car.get()) carBody = c->Get<platform::RigidBody>();
+  if (Car* c = car.get()) carBody = c->Get<platform::RigidBody>();
   if (source) {
     source->clip = soundSet.idleEngine;
     source->loop = true;
   }
   wheelJoint.reset();
-  if (platform::Component* c = car.get()) {
+  if (Car* c = car.get()) {
     for (platform::WheelJoint* joint : c->object().FindAllInChildren<platform::WheelJoint>()) {
       if (joint->object().tag == tags::kCar) {
         wheelJoint = joint;
@@ -38,12 +40,13 @@ void CarSound::OnBegin() {
       }
     }
   }
+  motorSpeedBeforeDrive_ = wheelJoint ? wheelJoint->motor().motorSpeed : 0.0f;
   curvePitch.AddKey(0.0f, 1.0f);
   curvePitch.AddKey(kTopSpeed, kTopPitch);
 }
 
 platform::Transform& CarSound::SoundParent() {
-  if (platform::Component* c = car.get()) return c->transform();
+  if (Car* c = car.get()) return c->transform();
   return transform();
 }
 
@@ -58,14 +61,18 @@ platform::Routine CarSound::StartEngine() {
 
 platform::Routine CarSound::Blipping(float blippingTime) {
   co_await platform::Wait::Seconds(blippingTime);
-  // The car's Silencer (vehicle) goes here: without one, stop; with one, kBlipFrames times call its
-  // StartEngine() (an exhaust puff) and wait for the next frame.
+  platform::Ref<Silencer> silencer(car ? car->object().FindInChildren<Silencer>() : nullptr);
+  if (!silencer) co_return;
+  for (int i = 0; i < kBlipFrames && silencer; ++i) {
+    silencer->StartEngine();
+    co_await platform::Wait::NextFrame();
+  }
 }
 
 CarSound::CarReadings CarSound::ReadCar() const {
   CarReadings r;
-  r.gasPressed = GasPressed();
-  if (platform::Component* c = car.get()) r.fuelAmount = FuelAmount(*c);
+  r.gasPressed = InputController::gas;
+  if (Car* c = car.get()) r.fuelAmount = c->fuelAmount;
   return r;
 }
 
@@ -74,6 +81,10 @@ void CarSound::OnFrame() {
   float speed = carBody ? carBody->velocity().Length() : 0.0f;
   UpdatePitch(speed, readings.gasPressed);
   UpdateGasSounds(readings);
+}
+
+void CarSound::OnLateFrame() {
+  if (wheelJoint) motorSpeedBeforeDrive_ = wheelJoint->motor().motorSpeed;
 }
 
 void CarSound::UpdatePitch(float speed, bool gasPressed) {
@@ -93,7 +104,7 @@ void CarSound::UpdatePitch(float speed, bool gasPressed) {
 
 void CarSound::UpdateGasSounds(const CarReadings& readings) {
   if (readings.gasPressed) {
-    if (!firstStart && wheelJoint && wheelJoint->motor().motorSpeed > -1 && readings.fuelAmount > 1) {
+    if (!firstStart && wheelJoint && motorSpeedBeforeDrive_ > -1 && readings.fuelAmount > 1) {
       firstStart = SoundsManager::CreateSound(SoundParent(), soundSet.firstStart, false);
       return;
     }

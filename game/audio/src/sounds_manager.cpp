@@ -3,10 +3,10 @@
 #include <set>
 
 #include "game/audio/car_sound.h"
-#include "game/audio/src/car_access.h"
 #include "game/common/types.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/vehicle/car.h"
 #include "platform/core/class_state.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
@@ -65,7 +65,7 @@ platform::SoundSource* SoundsManager::CreateSound3D(platform::Transform& parent,
   return MakeSound(&SoundsManager::soundHolder3D, parent, std::move(clip), loop);
 }
 
-void SoundsManager::CreateCarSound(platform::Component& car) {
+void SoundsManager::CreateCarSound(Car& car) {
   if (!enabled()) return;
   SoundsManager* manager = inst.get();
   if (!manager || !manager->carSound) return;
@@ -109,7 +109,7 @@ void SoundHolder::OnFrame() {
 
 void SoundLauncher::OnTriggerEnter(platform::Collider& other) {
   platform::Transform* parent = other.transform().parent();
-  platform::Component* entering = parent ? CarOn(parent->object()) : nullptr;
+  Car* entering = parent ? parent->object().Get<Car>() : nullptr;
   CarSound* engine = CarSound::inst.get();
   if (entering && !(car == entering) && engine && entering->object().tag != tags::kCarPreview &&
       engine->soundSet.startEngine) {

@@ -10,6 +10,8 @@
 #include "../saved_game_fixture.h"
 #include "game/audio/car_sound.h"
 #include "game/audio/sounds_manager.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/controls.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
@@ -18,6 +20,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 
 namespace test {
@@ -64,14 +68,36 @@ class AudioTest : public SavedGameTest {
     return rt->AddToScene(platform::CloneTree(content->Template("SoundsManager")))
         ->Get<game::SoundsManager>();
   }
-  /// What the sound code needs of a car: an object tagged "CAR" with a dynamic body (no gravity). Its
-  /// RigidBody stands for the car component the engine sound is handed.
-  platform::RigidBody* MakeCarBody(const std::string& name = "Car_1") {
-    platform::SceneObject* car = MakeObject(name);
-    car->tag = "CAR";
-    auto* body = car->Add<platform::RigidBody>();
+  /// A car without tuning components, out of gravity and held level: a root "name" tagged "CAR" with its
+  /// body, a collider and a motorised wheel joint (on the root, as in the car templates) to one wheel.
+  game::Car* MakeCar(const std::string& name = "Car_1", platform::Vec2 at = {0, 0}) {
+    auto root = std::make_unique<platform::SceneObject>(name);
+    root->tag = "CAR";
+    root->transform().SetLocalPosition({at.x, at.y, 0});
+    auto* body = root->Add<platform::RigidBody>();
+    body->SetMass(20);
     body->SetGravityScale(0);
-    return body;
+    body->SetFixedRotation(true);
+    root->Add<platform::BoxCollider>()->SetSize({2.6f, 0.5f});
+    platform::SceneObject* wheel = root->CreateChild("Wheel");
+    wheel->tag = "CAR";
+    wheel->transform().SetLocalPosition({1, -0.5f, 0});
+    auto* wheelBody = wheel->Add<platform::RigidBody>();
+    wheelBody->SetMass(1);
+    wheelBody->SetGravityScale(0);
+    wheel->Add<platform::CircleCollider>()->SetRadius(0.45f);
+    auto* joint = root->Add<platform::WheelJoint>();
+    joint->SetConnectedBody(platform::Ref<platform::RigidBody>(wheelBody));
+    joint->SetAnchor({1, -0.5f});
+    joint->SetMotor({0, 120});
+    auto* car = root->Add<game::Car>();
+    car->corpus = platform::Ref<platform::RigidBody>(body);
+    rt->AddToScene(std::move(root));
+    return car;
+  }
+  /// Moves the car and its wheel at `velocity` (both bodies, so the joint holds without pulling).
+  static void SetCarVelocity(game::Car& car, platform::Vec2 velocity) {
+    for (auto* body : car.object().FindAllInChildren<platform::RigidBody>()) body->SetVelocity(velocity);
   }
 
   std::unique_ptr<platform::ContentLibrary> content;

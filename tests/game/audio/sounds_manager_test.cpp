@@ -26,7 +26,7 @@ TEST_F(SoundsManagerTest, TheSwitchLivesInTheSaveAndOffMakesNothing) {
 
   PlaceManager();
   SceneObject* parent = MakeObject("Obstacle");
-  platform::RigidBody* car = MakeCarBody();
+  game::Car* car = MakeCar();
   SoundsManager::SetEnabled(false);
   EXPECT_EQ(std::get<std::string>(OnDisk("sound")), "False") << "written and saved at once";
   EXPECT_FALSE(SoundsManager::enabled());
@@ -37,7 +37,7 @@ TEST_F(SoundsManagerTest, TheSwitchLivesInTheSaveAndOffMakesNothing) {
   SoundsManager::CreateCarSound(*car);
   Frames(2);
   EXPECT_TRUE(parent->children().empty());
-  EXPECT_TRUE(car->object().children().empty());
+  EXPECT_EQ(car->object().FindInChildren<CarSound>(), nullptr);
   EXPECT_FALSE(CarSound::inst) << "no engine sound, so nothing can start it";
   EXPECT_EQ(system.PlayingCount(), 0);
 
@@ -172,11 +172,11 @@ TEST_F(SoundsManagerTest, EngineSoundSetIsChosenByTheCurrentCar) {
                  Case{9, "Car_1", "engine_idle_1"}}) {
     SCOPED_TRACE(c.curCar);
     if (c.curCar >= 0) game::Garage::SetIndexCurrentCar(c.curCar);
-    platform::RigidBody* car = MakeCarBody();
+    game::Car* car = MakeCar();
     SoundsManager::CreateCarSound(*car);
-    ASSERT_EQ(car->object().children().size(), 1u);
-    auto* engine = car->object().children()[0]->Get<CarSound>();
-    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(car->object().FindAllInChildren<CarSound>().size(), 1u);
+    auto* engine = car->object().FindInChildren<CarSound>();
+    EXPECT_EQ(engine->object().parent(), &car->object());
     EXPECT_EQ(engine->soundSet.name, c.setName);
     ASSERT_TRUE(engine->soundSet.idleEngine);
     EXPECT_EQ(engine->soundSet.idleEngine->Name(), c.idleClip);
@@ -194,10 +194,10 @@ TEST_F(SoundsManagerTest, EngineSoundSetIsChosenByTheCurrentCar) {
   // Fewer sets than cars: a car without a set keeps the template's.
   manager->soundsCars.resize(1);
   game::Garage::SetIndexCurrentCar(1);
-  platform::RigidBody* car = MakeCarBody("Car_2");
+  game::Car* car = MakeCar("Car_2");
   SoundsManager::CreateCarSound(*car);
-  ASSERT_EQ(car->object().children().size(), 1u);
-  EXPECT_EQ(car->object().children()[0]->Get<CarSound>()->soundSet.name, "Engine 1");
+  ASSERT_EQ(car->object().FindAllInChildren<CarSound>().size(), 1u);
+  EXPECT_EQ(car->object().FindInChildren<CarSound>()->soundSet.name, "Engine 1");
 }
 
 TEST_F(SoundsManagerTest, ALevelPlacesTheManagerWithOneTemplateEntry) {
