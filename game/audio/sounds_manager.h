@@ -69,7 +69,7 @@ class SoundsManager : public platform::Behaviour {
   static platform::SoundSource* CreateSound3D(platform::Transform& parent, platform::ClipRef clip, bool loop);
   /// Gives the player's car its engine-sound object: copies `carSound` under the car's object and,
   /// when the current car index names one of `soundsCars` (and not the inscription car), copies that
-  /// set into the new CarSound. Nothing when sound is off.
+  /// set into the new CarSound. Nothing when sound is off, or when the car already has one.
   static void CreateCarSound(Car& car);
 
   /// Waits the source's clip length + 0.5 s of game time, then destroys its object if it still exists.

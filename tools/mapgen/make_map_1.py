@@ -273,7 +273,8 @@ def main():
     objects = [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -10], "components": [
             {"type": "Camera", "orthographicSize": 7.5, "background": "#8cc4e8"},
-            {"type": "CameraController", "defaultBlend": 1.9}],
+            {"type": "CameraController", "defaultBlend": 1.9},
+            {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
          "children": [sprite("Sky", (0, 0), "sky", 0, (6, 4), order=-100, layer=-10)]},
         {"name": "Backdrop", "children": backdrop()},
         {"name": "Ground", "tag": "GROUND", "components": [
@@ -290,6 +291,8 @@ def main():
              sprite("Flag", (1.6, 0), "ui_white", 0, (3.2 / 0.08, 1.8 / 0.08), order=6, layer=1, color="#d83a2a"),
          ]},
         {"name": "SlowMo", "components": [{"type": "SlowMoManager"}]},
+        {"template": "SoundsManager"},
+        {"template": "SoundLauncher", "position": [START[0] + 4, START[1] + 2]},
         director(),
         {"name": "CarSpawn", "position": list(START), "components": [
             {"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}], "texto": None}]},

@@ -69,6 +69,9 @@ void SoundsManager::CreateCarSound(Car& car) {
   if (!enabled()) return;
   SoundsManager* manager = inst.get();
   if (!manager || !manager->carSound) return;
+  // One engine sound a car, however often this is asked for.
+  for (CarSound* existing : car.object().FindAllInChildren<CarSound>(true))
+    if (!existing->destroyPending()) return;
   platform::SceneObject* engine = platform::Instantiate(*manager->carSound, car.transform());
   if (!engine || !ProgressConfigured()) return;
   int index = Garage::indexCurrentCar();

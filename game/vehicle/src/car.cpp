@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "game/common/types.h"
+#include "game/audio/car_sound.h"
+#include "game/audio/sounds_manager.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/behavior_camera.h"
 #include "game/level/ui.h"
@@ -156,8 +158,8 @@ void Car::OnCreate() {
 
 void Car::OnBegin() {
   Garage::SetIndexCurrentCar(Garage::CarIndexFromName(object().name));
-  // SoundsManager::inst->CreateCarSound(*this) goes here (the game's sound manager).
-  // CarSound::car = this goes here (the engine sound).
+  SoundsManager::CreateCarSound(*this);
+  CarSound::car = platform::Ref<Car>(this);
   silencer = Ref<Silencer>(object().FindInChildren<Silencer>());
 
   wheelJoints.clear();

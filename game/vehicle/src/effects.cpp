@@ -1,5 +1,7 @@
 #include "game/vehicle/effects.h"
 
+#include "game/audio/sounds_manager.h"
+
 #include "game/common/types.h"
 #include "game/progress/progress.h"
 #include "platform/core/random.h"
@@ -41,15 +43,18 @@ void Spark::OnContactStay(const Collision& collision) {
 // ---- VehiclePart.
 
 void VehiclePart::OnContactBegin(const Collision& collision) {
-  // The sound manager's switch is the stored sound setting; SoundsManager::inst->enabled goes here
-  // once the sound manager exists.
-  if (!SoundEnabled()) return;
+  if (!SoundsManager::enabled()) return;
   if (!(collision.relativeVelocity.LengthSquared() > 100)) return;
   if (source) return;
   SceneObject* other = collision.otherObject;
   if (!other || other->tag != tags::kCar) return;
-  // source = SoundsManager::inst->CreateSound3D(transform(), a random clip of `sounds`, false) with
-  // priority 50 goes here (the game's sound manager).
+  if (!sounds.empty()) {
+    const platform::ClipRef& clip = sounds[platform::Random::Range(0, static_cast<int>(sounds.size()))];
+    if (platform::SoundSource* made = SoundsManager::CreateSound3D(transform(), clip, false)) {
+      made->priority = 50;
+      source = platform::Ref<platform::SoundSource>(made);
+    }
+  }
   if (!spark || collision.contacts.empty()) return;
   platform::Vec2 at = collision.contacts[0].point + platform::Vec2{1, 0};
   SceneObject* copy = platform::Instantiate(*spark, platform::Vec3{at.x, at.y, 0}, 0.0f);

@@ -310,7 +310,11 @@ TEST_F(CarSoundTest, TheLauncherStartsEachCarsEngineOnceAndClangsForThePreview) 
   game::Car* other = MakeCar("Car_2", {30, 0});
   Frames(3);
   EXPECT_EQ(area->car.get(), other);
-  EXPECT_FALSE(engine->startSound == firstStart);
+  // The second car brought its own engine sound (the latest is the live one), and the launcher started it.
+  CarSound* started = CarSound::inst.get();
+  ASSERT_NE(started, nullptr);
+  EXPECT_TRUE(started->startSound);
+  EXPECT_FALSE(started->startSound == firstStart);
 
   // The garage preview's collider: a clang on the launcher, no engine start.
   EXPECT_TRUE(launcher->children().empty());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../saved_game_fixture.h"
+#include "game/audio/sounds_manager.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/behavior_camera.h"
@@ -39,6 +40,7 @@ class MapRunTest : public test::SavedGameTest {
     platform::RegisterAudioTypes();
     game::RegisterLevelTypes();
     game::RegisterVehicleTypes();
+    game::RegisterAudioTypes();
     game::RegisterProgressTypes();
     game::RegisterHostTypes();
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
