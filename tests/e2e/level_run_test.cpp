@@ -3,6 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/store/store.h"
 #include "run_binary.h"
 
 using nlohmann::json;
@@ -37,4 +41,62 @@ TEST(LevelRun, AutopilotReachesTheFinishOfMap1FromAFreshSave) {
   int errorLines = 0;
   for (auto& line : rep["log"]) errorLines += line.get<std::string>().rfind("callSdk\u00a0error:", 0) == 0;
   EXPECT_EQ(errorLines, static_cast<int>(host.size()));
+}
+
+TEST(LevelRun, AnEmptyTankOnAStandingCarEndsTheLevelOnce) {
+  // Gas and brake held together: the car stands while the engine burns its tank dry.
+  std::string save = test::TempPath("tank.db"), report = test::TempPath("tank.json");
+  std::string script = test::TempPath("tank_input.txt"), hostLog = test::TempPath("tank_host.jsonl");
+  std::remove(save.c_str());
+  std::remove(hostLog.c_str());
+  std::ofstream(script) << "0.1 key-down G\n0.1 key-down B\n";
+  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--seconds", "90", "--input", script, "--save", save,
+                                "--host", "log:" + hostLog, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json rep = json::parse(test::Slurp(report));
+  EXPECT_EQ(rep["level"]["resultShown"], true);
+  EXPECT_EQ(rep["level"]["message"], "");
+  EXPECT_LE(rep["car"]["fuelAmount"].get<double>(), 0.0);
+  EXPECT_LT(std::abs(rep["car"]["x"].get<double>()), 5.0);
+  int interstitials = 0, finishes = 0;
+  for (auto& call : rep["host"]) {
+    interstitials += call == json::array({"ShowInterstitial"});
+    finishes += call.size() == 4 && call[2] == "finish";
+  }
+  EXPECT_EQ(interstitials, 1);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_NE(std::find(rep["log"].begin(), rep["log"].end(), "ShowInterstitial"), rep["log"].end());
+  EXPECT_FALSE(rep["store"].contains("maps")) << "the map is not completed";
+  // The log host heard the same call.
+  EXPECT_NE(test::Slurp(hostLog).find("ShowInterstitial"), std::string::npos);
+}
+
+TEST(LevelRun, StoredStagesShowInTheCarsValues) {
+  auto carAfterOneSecond = [](const std::vector<std::pair<std::string, int>>& stages, const std::string& tag) {
+    std::string save = test::TempPath("stages_" + tag + ".db"), report = test::TempPath("stages_" + tag + ".json");
+    std::remove(save.c_str());
+    {
+      platform::Store store(save);
+      for (auto& [key, stage] : stages) store.SetInt(key, stage);
+      store.Save();
+    }
+    auto r = test::RunScrapdrive(
+        {"--headless", "--scene", "Map_1", "--seconds", "1", "--save", save, "--report", report});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(test::Slurp(report))["car"];
+  };
+  json base = carAfterOneSecond({}, "base");
+  json up = carAfterOneSecond(
+      {{"Car_1engine", 2}, {"Car_1transmission", 3}, {"Car_1fuel", 4}, {"Car_1stabs", 2}, {"Car_1wheels", 3}}, "up");
+  EXPECT_EQ(base["name"], "Car_1(Clone)");
+  EXPECT_EQ(up["stages"]["engine"], 2);
+  EXPECT_EQ(up["stages"]["transmission"], 3);
+  EXPECT_EQ(up["stages"]["fuel"], 4);
+  EXPECT_EQ(up["stages"]["stabs"], 2);
+  EXPECT_EQ(up["stages"]["wheels"], 3);
+  EXPECT_GT(up["acceleration"].get<double>(), base["acceleration"].get<double>());
+  EXPECT_LT(up["maxSpeed"].get<double>(), base["maxSpeed"].get<double>());  // forward is negative
+  EXPECT_GT(up["fuelAmount"].get<double>(), base["fuelAmount"].get<double>());
+  EXPECT_GT(up["suspensionFrequency"].get<double>(), base["suspensionFrequency"].get<double>());
+  EXPECT_GT(up["wheelRadius"].get<double>(), base["wheelRadius"].get<double>());
 }
