@@ -85,13 +85,17 @@ def ground_art(pts):
         x1 = x0 + 4.0
         lowest = min(y for x, y in pts if x0 - 1e-6 <= x <= x1 + 1e-6) if any(
             x0 <= x <= x1 for x, _ in pts) else pts[-1][1]
-        top = lowest - band / 2  # under every band of the column
+        top = lowest - 0.5  # just under the lowest ground of the column; the bands cover above
         y = top
         while y > floor:
             art.append(sprite(f"Soil_{int(x0)}_{int(-y)}", (x0 + 2.0, y - 2.0), "ground", 0, (1.02, 1.02),
                               order=-1, layer=1))
             y -= 4.0
         x0 = x1
+    # Deeper down, for the wide shots: larger tiles to well below anything a camera frames.
+    for x in range(int(pts[0][0]) - 16, int(pts[-1][0]) + 16, 16):
+        for y in (floor - 8.0, floor - 24.0, floor - 40.0):
+            art.append(sprite(f"Deep_{x}_{int(-y)}", (x + 8.0, y), "ground", 0, (4.02, 4.02), order=-2, layer=1))
     for i, x in enumerate((-30, 690)):
         side = -1 if x < 0 else 1
         art.append(sprite(f"Wall_{i}", (x + side * 8, -7.5 + 15), "ground", 0, (4, 11), order=0, layer=1))
@@ -275,7 +279,8 @@ def main():
             {"type": "Camera", "orthographicSize": 7.5, "background": "#8cc4e8"},
             {"type": "CameraController", "defaultBlend": 1.9},
             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
-         "children": [sprite("Sky", (0, 0), "sky", 0, (6, 4), order=-100, layer=-10)]},
+         # Wide enough for the widest shot the director frames.
+         "children": [sprite("Sky", (0, 0), "sky", 0, (24, 12), order=-100, layer=-10)]},
         {"name": "Backdrop", "children": backdrop()},
         {"name": "Ground", "tag": "GROUND", "components": [
             {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
