@@ -280,7 +280,7 @@ def main():
             {"type": "CameraController", "defaultBlend": 1.9},
             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
          # Wide enough for the widest shot the director frames.
-         "children": [sprite("Sky", (0, 0), "sky", 0, (24, 12), order=-100, layer=-10)]},
+         "children": [sprite("Sky", (0, 0), "sky", 0, (14, 8), order=-100, layer=-10)]},
         {"name": "Backdrop", "children": backdrop()},
         {"name": "Ground", "tag": "GROUND", "components": [
             {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
