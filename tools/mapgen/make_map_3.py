@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/Map_3.json: the third level, the longest, with mountain climbs, a staircase of
+drops, two kickers in a row, a long gap and the biggest final jump.
+
+Run from the repository root: python3 tools/mapgen/make_map_3.py
+"""
+import mapgen
+
+# Ground profile, left to right: (x, y, shape of the stretch that ends here: "s" smooth, "l" straight).
+PROFILE = [
+    (-30, 15, "l"), (-30, 0, "l"), (40, 0, "l"),
+    # hills at once
+    (60, 4, "s"), (80, 0, "s"), (105, 6, "s"), (130, 0, "s"),
+    # two kickers in a row
+    (150, 0, "l"), (164, 3.5, "l"), (165, 3.5, "l"), (166, 0, "l"),
+    (200, 0, "l"), (216, 4.5, "l"), (217, 4.5, "l"), (218, 0, "l"),
+    # a mountain: a long climb, a plateau, a long way down
+    (250, 0, "l"), (300, 12, "s"), (330, 10, "s"), (380, 15, "s"), (420, 14, "s"), (520, 0, "s"),
+    # a staircase of drops
+    (530, 0, "l"), (531, -2, "l"), (555, -2, "l"), (556, -4, "l"), (575, -4, "l"),
+    (598, 0, "s"),
+    # washboard
+    (610, 1.5, "s"), (620, 0, "s"), (630, 1.5, "s"), (640, 0, "s"), (650, 1.5, "s"), (660, 0, "s"),
+    (670, 1.5, "s"), (680, 0, "s"),
+    # a long gap
+    (720, 0, "l"), (740, 5, "l"), (742, 5, "l"), (743, -6, "l"), (775, -6, "l"), (790, 0, "s"),
+    # deep valleys
+    (810, 0, "l"), (845, -7, "s"), (880, 0, "s"), (915, -6, "s"), (955, 0, "s"),
+    # a second mountain
+    (980, 0, "l"), (1030, 14, "s"), (1060, 9, "s"), (1100, 15, "s"), (1200, 0, "s"),
+    # run-up and the biggest jump
+    (1250, 0, "l"), (1272, 7, "l"), (1274, 7, "l"), (1275, -6, "l"), (1306, -6, "l"), (1328, -1, "s"),
+    (1338, 0, "s"),
+    # the finish straight
+    (1440, 0, "l"), (1440, 15, "l"),
+]
+JUMP_LIP_X = 1274
+FINISH_X = 1390
+START = (0, 1.6)
+
+
+def main():
+    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510)
+    mapgen.write_scene("Map_3", pts, objects)
+
+
+if __name__ == "__main__":
+    main()

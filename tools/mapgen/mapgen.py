@@ -1,0 +1,301 @@
+"""Building blocks of the level scenes: the ground line and its art, the backdrop, the HUD and result
+canvas, the camera director and the scene's roots. The make_map_N.py scripts lay out one level each.
+"""
+import json
+import math
+import os
+
+MAX_SEGMENT = 2.0
+
+
+def ground_points(profile):
+    """The ground line through a profile of (x, y, shape) points: smooth stretches (\"s\") eased in
+    segments of at most MAX_SEGMENT, straight ones (\"l\") in pieces of at most 4 units."""
+    pts = [profile[0][:2]]
+    for (x0, y0, _), (x1, y1, shape) in zip(profile, profile[1:]):
+        length = math.hypot(x1 - x0, y1 - y0)
+        n = max(1, math.ceil(length / MAX_SEGMENT)) if shape == "s" or length > MAX_SEGMENT else 1
+        if shape == "l":
+            n = max(1, math.ceil(length / 4.0))
+        for i in range(1, n + 1):
+            t = i / n
+            if shape == "s":
+                t = (1 - math.cos(math.pi * t)) / 2
+            pts.append((round(x0 + (x1 - x0) * (i / n), 3), round(y0 + (y1 - y0) * t, 3)))
+    return pts
+
+
+def sprite(name, pos, sprite_id, rotation=0.0, scale=(1, 1), order=0, layer=0, color=None):
+    c = {"type": "SpriteRenderer", "sprite": sprite_id, "sortingLayer": layer, "sortingOrder": order}
+    if color:
+        c["color"] = color
+    o = {"name": name, "position": [round(pos[0], 3), round(pos[1], 3)], "components": [c]}
+    if rotation:
+        o["rotation"] = round(rotation, 3)
+    if scale != (1, 1):
+        o["scale"] = [round(scale[0], 4), round(scale[1], 4)]
+    return o
+
+
+def ground_art(pts, walls):
+    """Dirt under the ground line and the grass edge along it (ground 4 x 4 units, edge 4 x 0.625).
+
+    A band of dirt follows every segment; below the bands, unstretched tiles fill a grid of 4-unit
+    columns down to the level's floor, so the texture keeps its proportions on every slope."""
+    art = []
+    band = 4.0
+    floor = -26.0
+    for i, (a, b) in enumerate(zip(pts, pts[1:])):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dy)
+        if abs(dx) < 1e-6:  # the walls: a plain column of dirt
+            continue
+        ang = math.degrees(math.atan2(dy, dx))
+        mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        nx, ny = -dy / length, dx / length  # up normal
+        w = (length + 0.3) / 4.0
+        art.append(sprite(f"Dirt_{i}", (mx - nx * band / 2, my - ny * band / 2), "ground", ang, (w, 1),
+                          order=0, layer=1))
+        art.append(sprite(f"Edge_{i}", (mx, my), "ground_edge", ang, (w, 1), order=1, layer=1))
+    x0 = pts[0][0]
+    while x0 < pts[-1][0]:
+        x1 = x0 + 4.0
+        lowest = min(y for x, y in pts if x0 - 1e-6 <= x <= x1 + 1e-6) if any(
+            x0 <= x <= x1 for x, _ in pts) else pts[-1][1]
+        top = lowest - 0.5  # just under the lowest ground of the column; the bands cover above
+        y = top
+        while y > floor:
+            art.append(sprite(f"Soil_{int(x0)}_{int(-y)}", (x0 + 2.0, y - 2.0), "ground", 0, (1.02, 1.02),
+                              order=-1, layer=1))
+            y -= 4.0
+        x0 = x1
+    # Deeper down, for the wide shots: larger tiles to well below anything a camera frames.
+    for x in range(int(pts[0][0]) - 16, int(pts[-1][0]) + 16, 16):
+        for y in (floor - 8.0, floor - 24.0, floor - 40.0):
+            art.append(sprite(f"Deep_{x}_{int(-y)}", (x + 8.0, y), "ground", 0, (4.02, 4.02), order=-2, layer=1))
+    for i, x in enumerate(walls):
+        side = -1 if x < 0 else 1
+        art.append(sprite(f"Wall_{i}", (x + side * 8, -7.5 + 15), "ground", 0, (4, 11), order=0, layer=1))
+    return art
+
+
+def backdrop(x_end=760):
+    """Parallax strips along the level: hills far, scrap piles nearer, fences nearest (behind the ground)."""
+    strips = []
+    for k, (sid, width, y, scale, order) in enumerate(
+            [("parallax_0", 16, -1.0, 2.0, -30), ("parallax_1", 16, -1.0, 1.6, -20), ("parallax_2", 16, -0.5, 1.2, -10)]):
+        step = width * scale
+        x = -60.0
+        i = 0
+        while x < x_end:
+            strips.append(sprite(f"Strip{k}_{i}", (x, y), sid, 0, (scale, scale), order=order, layer=0))
+            x += step - 0.05
+            i += 1
+    return strips
+
+
+def rect(anchor_min, anchor_max, pivot, pos, size):
+    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
+            "sizeDelta": size}, pos
+
+
+def ui(name, anchor, pivot, pos, size, comps=(), children=(), active=True, stretch=False):
+    if stretch:
+        rt = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+              "sizeDelta": [0, 0]}
+    else:
+        rt = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot, "sizeDelta": size}
+    o = {"name": name, "position": pos, "components": [rt] + list(comps)}
+    if children:
+        o["children"] = list(children)
+    if not active:
+        o["active"] = False
+    return o
+
+
+def image(sprite_id, color=None, raycast=True):
+    c = {"type": "Image", "sprite": sprite_id, "raycastTarget": raycast}
+    if color:
+        c["color"] = color
+    return c
+
+
+def text(t, size=48, color="#ffffff", align="center", bold=False):
+    return {"type": "Text", "text": t, "fontSize": size, "color": color, "align": align, "bold": bold}
+
+
+def bind(target, op, arg=None):
+    b = {"target": {"path": target}, "operation": op}
+    if arg is not None:
+        b["argument"] = arg
+    return b
+
+
+def button(on_click=(), on_down=(), on_up=()):
+    return {"type": "Button", "onClick": list(on_click), "onDown": list(on_down), "onUp": list(on_up)}
+
+
+def labelled_button(name, anchor, pos, label, on_click, icon=None):
+    children = [ui("Label", [0.5, 0.5], [0.5, 0.5], [30 if icon else 0, 0], [300, 100], [text(label, 46, bold=True)])]
+    if icon:
+        children.append(ui("Icon", [0, 0.5], [0.5, 0.5], [70, 0], [80, 80], [image(icon, raycast=False)]))
+    return ui(name, anchor, [0.5, 0.5], pos, [360, 128], [image("ui_button"), button(on_click)], children)
+
+
+def canvas():
+    c = "Canvas"
+    hud = ui("HUD", None, None, [0, 0], None, [{"type": "InputController"}], stretch=True, children=[
+        ui("Gas", [1, 0], [1, 0], [-70, 50], [200, 280], [image("ui_gas"), button(
+            on_down=[bind("Canvas/HUD", "GasDown")], on_up=[bind("Canvas/HUD", "GasUp")])]),
+        ui("Brake", [0, 0], [0, 0], [70, 50], [220, 200], [image("ui_brake"), button(
+            on_down=[bind("Canvas/HUD", "BrakeDown")], on_up=[bind("Canvas/HUD", "BrakeUp")])]),
+        # Tilting: left turns the car counter-clockwise (nose up), right clockwise (nose down).
+        ui("TiltLeft", [1, 0], [1, 0], [-470, 60], [140, 140], [image("ui_tilt_left"), button(
+            on_down=[bind(c, "RotateCar", "1")], on_up=[bind(c, "StopRotate")])]),
+        ui("TiltRight", [1, 0], [1, 0], [-300, 60], [140, 140], [image("ui_tilt_right"), button(
+            on_down=[bind(c, "RotateCar", "-1")], on_up=[bind(c, "StopRotate")])]),
+        ui("Fuel", [0, 1], [0, 1], [40, -40], [300, 180], [
+            image("ui_fuel_gauge", raycast=False),
+            {"type": "FuelDatchick", "fuelCurve": {"keys": [[0, 125], [100, 235]]},
+             "arrow": {"path": "Canvas/HUD/Fuel/Needle"}, "anmtr": {"path": "Canvas/HUD/Fuel"}},
+            {"type": "Animator", "defaultState": "Full",
+             "states": [
+                 {"name": "Full", "loop": True, "tracks": [
+                     {"path": "", "property": "color", "keys": [{"time": 0, "value": [1, 1, 1, 1]}]}]},
+                 {"name": "Empty", "loop": True, "length": 0.6, "tracks": [
+                     {"path": "", "property": "color", "keys": [
+                         {"time": 0, "value": [1, 1, 1, 1]}, {"time": 0.3, "value": [1, 0.25, 0.2, 1]},
+                         {"time": 0.6, "value": [1, 1, 1, 1]}]}]}],
+             "transitions": [{"from": "Full", "trigger": "Empty", "to": "Empty", "duration": 0}]}],
+           children=[ui("Needle", [0.5, 0], [0.5, 0.108], [0, 30], [24, 130], [image("ui_fuel_needle", raycast=False)])]),
+        ui("Progress", [0.5, 1], [0.5, 1], [0, -50], [800, 36], [
+            image("ui_white", "#00000080", raycast=False),
+            {"type": "Slider", "interactable": False, "fill": {"path": "Canvas/HUD/Progress/Fill"},
+             "minValue": 0, "maxValue": 1, "value": 0},
+            {"type": "PathShower", "finish": {"path": "Finish"}}],
+           children=[ui("Fill", None, None, [0, 0], None, [image("ui_white", "#f0a030ff", raycast=False)],
+                        stretch=True)]),
+        ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [text("0", 64, "#ffe070", "right", True)],
+           children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [20, 0], [72, 72], [image("ui_coin", raycast=False)])]),
+        ui("PauseButton", [1, 1], [1, 1], [-40, -160], [110, 110], [image("ui_button_round"), button(
+            on_click=[bind(c, "Pause")])], children=[
+            ui("Icon", [0.5, 0.5], [0.5, 0.5], [0, 0], [80, 80], [image("ui_pause", raycast=False)])]),
+    ])
+    skip = ui("Skip", None, None, [0, 0], None, [], stretch=True, children=[
+        labelled_button("SkipButton", [1, 0], [-240, 110], "Skip", [bind(c, "Skip")], "ui_play"),
+    ])
+    dim = image("ui_white", "#000000a0")
+    pause = ui("Pause", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
+        ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [700, 700], [image("ui_panel")], children=[
+            ui("Title", [0.5, 1], [0.5, 1], [0, -50], [600, 100], [text("Pause", 72, bold=True)]),
+            labelled_button("Resume", [0.5, 0.5], [0, 90], "Resume", [bind(c, "Resume")], "ui_play"),
+            labelled_button("Restart", [0.5, 0.5], [0, -60], "Restart", [bind(c, "Restart")], "ui_restart"),
+            labelled_button("Garage", [0.5, 0.5], [0, -210], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
+        ]),
+    ])
+    line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])
+    result = ui("Result", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
+        ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [1000, 820], [image("ui_panel")], children=[
+            ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("", 80, "#ffe070", bold=True)]),
+            line("Downed", 170, "Downed enemies 0", "left", -110, 640),
+            line("CoinsByDowned", 170, "- 0", "right", 330, 200),
+            line("Damages", 80, "Damages has done ", "left", -110, 640),
+            line("CoinsByDamage", 80, "- 0", "right", 330, 200),
+            ui("Earned", [0.5, 0.5], [0.5, 0.5], [0, -40], [900, 100], [text("Earned - 0", 64, "#ffe070", bold=True)]),
+            labelled_button("Restart", [0.5, 0], [-210, 110], "Restart", [bind(c, "Restart")], "ui_restart"),
+            labelled_button("Garage", [0.5, 0], [210, 110], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
+        ]),
+    ])
+    p = lambda s: {"path": "Canvas/" + s}
+    level_ui = {"type": "UI", "p_LevelComplete": p("Result"), "p_ToSkip": p("Skip"), "hud": p("HUD"),
+                "p_Pause": p("Pause"), "txtMessage": p("Result/Panel/Message"), "txtCoins": p("HUD/Coins"),
+                "txtDownedEnemies": p("Result/Panel/Downed"), "txtCoinsByDowned": p("Result/Panel/CoinsByDowned"),
+                "txtDamagesDone": p("Result/Panel/Damages"), "txtCoinsByDamage": p("Result/Panel/CoinsByDamage"),
+                "txtEarned": p("Result/Panel/Earned")}
+    return {"name": "Canvas", "layer": "UI", "components": [
+        {"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],
+        "children": [hud, skip, pause, result]}
+
+
+def director(jump_lip_x, finish_x, opening=(55, 6)):
+    def vcam(name, priority, pos, size, follow=None, offset=(0, 0), damping=0.0):
+        c = {"type": "VirtualCamera", "priority": priority, "orthographicSize": size, "followDamping": damping,
+             "offset": list(offset)}
+        if follow:
+            c["follow"] = {"path": follow}
+        return {"name": name, "position": list(pos), "components": [c]}
+    d = "Director"
+    return {"name": d, "components": [{
+        "type": "BehaviorCamera",
+        "vcamMain": {"path": d + "/CamMain"}, "vcamMainFly": {"path": d + "/CamFly"},
+        "vcamEnemyCar": {"path": d + "/CamOpening"}, "vcamGroup": {"path": d + "/CamGroup"},
+        "vcamTriggerGroup": {"path": d + "/CamTrigger"}, "vcamFinish": {"path": d + "/CamFinish"},
+        "targetGroup": {"path": d + "/TargetGroup"}, "targetTriggerGroup": {"path": d + "/TargetTriggerGroup"},
+        # Faster means a wider view.
+        "curveCameraDistance": {"keys": [[0, 7.5], [15, 9], [30, 11], [45, 12.5]]}}],
+        "children": [
+            # The main camera's priority lies between 9 and 11, above the opening camera's 7.
+            vcam("CamMain", 10, (0, 3), 7.5, offset=(5, 2), damping=0.25),
+            vcam("CamFly", 8, (0, 3), 11, offset=(7, 0), damping=0.35),
+            # The opening shot looks down the first stretch of the level (there is no enemy vehicle here).
+            vcam("CamOpening", 7, opening, 13),
+            vcam("CamGroup", 8, (0, 3), 10, follow=d + "/TargetGroup", damping=0.3),
+            vcam("CamTrigger", 5, (jump_lip_x, 4), 12, follow=d + "/TargetTriggerGroup", damping=0.2),
+            vcam("CamFinish", 6, (finish_x, 3), 9, offset=(0, 2.5), damping=0.6),
+            {"name": "TargetGroup", "components": [{"type": "TargetGroup"}]},
+            {"name": "TargetTriggerGroup", "components": [{"type": "TargetGroup"}]},
+        ]}
+
+
+def finish(finish_x):
+    """The finish line: a trigger with the level manager, a pole and a flag."""
+    return {"name": "Finish", "position": [finish_x, 6], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "size": [2, 14]},
+        {"type": "LevelManager"}],
+        "children": [
+            sprite("PoleA", (0, -3), "ui_white", 0, (0.4 / 0.08, 6 / 0.08), order=5, layer=1, color="#e8e8e8"),
+            sprite("Flag", (1.6, 0), "ui_white", 0, (3.2 / 0.08, 1.8 / 0.08), order=6, layer=1, color="#d83a2a"),
+        ]}
+
+
+def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(55, 6), extra=()):
+    """Every root of a level: camera, backdrop, ground, the jump's cinematic trigger, the finish, the
+    managers, the director, the car spawn and the canvas. `extra` roots go after the finish."""
+    pts = ground_points(profile)
+    chain = list(reversed(pts))  # one-sided ground: vertices run right to left
+    objects = [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -10], "components": [
+            {"type": "Camera", "orthographicSize": 7.5, "background": "#8cc4e8"},
+            {"type": "CameraController", "defaultBlend": 1.9},
+            {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
+         # Wide enough for the widest shot the director frames.
+         "children": [sprite("Sky", (0, 0), "sky", 0, (14, 8), order=-100, layer=-10)]},
+        {"name": "Backdrop", "children": backdrop(backdrop_end)},
+        {"name": "Ground", "tag": "GROUND", "components": [
+            {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
+         "children": ground_art(pts, (profile[0][0], profile[-1][0]))},
+        {"name": "JumpCinematic", "position": [jump_lip_x - 1, 8], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [2, 14]},
+            {"type": "CinematicTrigger", "delay": 1.8}]},
+        finish(finish_x),
+        *extra,
+        {"name": "SlowMo", "components": [{"type": "SlowMoManager"}]},
+        {"template": "SoundsManager"},
+        {"template": "SoundLauncher", "position": [start[0] + 4, start[1] + 2]},
+        director(jump_lip_x, finish_x, opening),
+        {"name": "CarSpawn", "position": list(start), "components": [
+            {"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}], "texto": None}]},
+        canvas(),
+    ]
+    return pts, objects
+
+
+def write_scene(name, pts, objects):
+    """Writes content/scenes/<name>.json."""
+    root = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json")
+    os.makedirs(os.path.dirname(root), exist_ok=True)
+    with open(root, "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
+    print(f"{name}: {len(pts)} ground points from x={pts[0][0]} to x={pts[-1][0]}, {len(objects)} roots")
