@@ -85,7 +85,7 @@ GDPR_RU = (" Это приложение настраивает рекламу �
 def gdpr():
     main = ui("Main", (1500, 860), components=[{"type": "Image", "sprite": "ui_panel"}, {"type": "Panel"}], children=[
         text("Question", "Appodeal Demo", "Appodeal Demo" + GDPR_RU, (1360, 560), (0, 110), font=36,
-             align="left"),
+             align="left", color=CREAM),
         button("Yes", "YES", "ДА", (360, 128), (-420, -300), "Canvas", "onYesClick"),
         button("No", "NO", "НЕТ", (360, 128), (0, -300), "Canvas", "onNoClick"),
         button("PrivacyPolicy", "Privacy policy", "Политика", (360, 128), (420, -300), "Canvas", "onPLClick",
@@ -97,7 +97,7 @@ def gdpr():
     def answer(name, en, ru):
         return ui(name, (1200, 560), components=[{"type": "Image", "sprite": "ui_panel"}, {"type": "Panel"}],
                   active=False, children=[
-                      text("Message", en, ru, (1040, 300), (0, 80), font=44),
+                      text("Message", en, ru, (1040, 300), (0, 80), font=44, color=CREAM),
                       button("Close", "CONTINUE", "ДАЛЕЕ", (420, 128), (0, -170), "Canvas", "onCloseClick"),
                   ])
 
@@ -115,11 +115,14 @@ def gdpr():
 def title():
     return {"objects": [camera(), canvas([{"type": "TitleMenu", "playScene": "Garage"}], [
         backdrop(),
-        ui("Car", (464 * 1.4, 200 * 1.4), (0, 60), [{"type": "Image", "sprite": "car_body_1",
+        ui("Car", (464 * 1.4, 200 * 1.4), (0, 50), [{"type": "Image", "sprite": "car_body_1",
                                                      "raycastTarget": False}]),
-        text("Title", "SCRAPDRIVE", None, (1600, 200), (0, 330), font=150, color=CREAM, bold=True),
+        # the body sprite's wheel centres, (96, 160) and (372, 160) px from its top-left, at 1.4 x
+        *[ui(f"Wheel_{i}", (120 * 1.4, 120 * 1.4), (round(-464 * 0.7 + cx * 1.4, 1), round(50 + 140 - 160 * 1.4, 1)),
+             [{"type": "Image", "sprite": "wheel_0", "raycastTarget": False}]) for i, cx in enumerate((96, 372))],
+        text("Title", "SCRAPDRIVE", None, (1600, 200), (0, 350), font=150, color=CREAM, bold=True),
         text("Subtitle", "Build it from scrap. Drive it to the finish.",
-             "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 200), font=46, color=CREAM),
+             "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 230), font=46, color=CREAM),
         button("Play", "PLAY", "ИГРАТЬ", (480, 150), (0, -230), "Canvas", "Play", font=60),
         text("Hint", "Gas and brake drive the car; tilt it in the air. Upgrade it in the garage.",
              "Газ и тормоз ведут машину, в воздухе её можно наклонять. Улучшай её в гараже.",
@@ -151,7 +154,7 @@ def texto():
                 comps.append({"type": "WheelJoint", "connectedBody": {"path": f"Wheel_{k}"},
                               "anchor": [wx - x, wheel_y - letter_y],
                               "motor": {"motorSpeed": 0, "maxMotorTorque": 260}, "useMotor": True,
-                              "suspension": {"dampingRatio": 0.7, "frequency": 3, "angle": 90}})
+                              "suspension": {"dampingRatio": 0.7, "frequency": 4.5, "angle": 90}})
         children.append({"name": name, "tag": "CAR", "layer": 12, "position": [round(x, 4), letter_y],
                          "components": comps})
         pieces.append({"path": name})
@@ -164,7 +167,7 @@ def texto():
                                         {"type": "SpriteRenderer", "sprite": "letter_O", "sortingOrder": 12}]})
         pieces.append({"path": name})
     return {"name": "Texto", "tag": "CAR", "layer": 12, "components": [
-        {"type": "RigidBody", "mass": 24, "angularDrag": 0.5},
+        {"type": "RigidBody", "mass": 14, "angularDrag": 0.5},
         {"type": "Car", "corpus": {"path": ""}, "spark": {"template": "Spark"}, "maxSpeed": -2600,
          "maxBackSpeed": 1500, "acceleration": 1200, "fuelConsumption": 0.5},
         {"type": "WorldText", "text": "TEXTO", "fontSize": 0.32, "color": "#fff4d6", "bold": True},
