@@ -23,6 +23,7 @@
 #include "game/level/level_report.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
+#include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "platform/camera/cameras.h"
 #include "platform/content/content.h"
@@ -70,6 +71,7 @@ void RegisterTypes() {
   game::RegisterAudioTypes();
   game::RegisterLevelTypes();
   game::RegisterHostTypes();
+  game::RegisterStartupTypes();
 }
 
 // Keys pressed with the `key` action are released at the next frame.
@@ -206,6 +208,7 @@ int Run(const Options& options) {
   platform::ClassState::ResetAll();
   try {
     game::ConfigureProgress(content->project().settings);
+    game::ConfigureStartup(content->project().settings);
   } catch (const platform::ContentError& e) {
     return fail(e.what());
   }

@@ -285,7 +285,7 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
         {"template": "SoundLauncher", "position": [start[0] + 4, start[1] + 2]},
         director(jump_lip_x, finish_x, opening),
         {"name": "CarSpawn", "position": list(start), "components": [
-            {"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}], "texto": None}]},
+            {"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}], "texto": {"template": "Texto"}}]},
         canvas(),
     ]
     return pts, objects

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Writes the start-up, consent and title scenes and the inscription car template.
+
+Run from the repository root: python3 tools/startupgen/make_startup_content.py
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
+INK = "#2b1d14"
+CREAM = "#f4e6c8"
+
+
+def rect(size, pos=(0, 0), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
+    c = {"type": "RectTransform", "pivot": list(pivot)}
+    if stretch:
+        c.update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
+    else:
+        c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "sizeDelta": list(size)})
+    return c, list(pos)
+
+
+def ui(name, size, pos=(0, 0), components=(), children=(), active=True, **kw):
+    r, p = rect(size, pos, **kw)
+    o = {"name": name, "position": p, "components": [r, *components]}
+    if children:
+        o["children"] = list(children)
+    if not active:
+        o["active"] = False
+    return o
+
+
+def text(name, en, ru, size, pos=(0, 0), font=40, color=INK, align="center", bold=False, **kw):
+    comps = [{"type": "Text", "text": en, "fontSize": font, "color": color, "align": align, "bold": bold}]
+    if ru is not None:
+        comps.append({"type": "LanguageFitter", "text": ru})
+    return ui(name, size, pos, comps, **kw)
+
+
+def button(name, en, ru, size, pos, target, operation, sprite="ui_button", font=44, **kw):
+    label = text("Label", en, ru, size, font=font, bold=True, color=INK, stretch=True)
+    return ui(name, size, pos, [
+        {"type": "Image", "sprite": sprite, "raycastTarget": True},
+        {"type": "Button", "onClick": [{"target": {"path": target}, "operation": operation}]},
+    ], [label], **kw)
+
+
+def backdrop():
+    return ui("Background", (0, 0), components=[{"type": "Image", "sprite": "ui_white", "color": "#3a2a20",
+                                                 "raycastTarget": False}], stretch=True)
+
+
+def canvas(components, children):
+    return {"name": "Canvas", "layer": "UI", "components": [
+        {"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Language"}, *components], "children": children}
+
+
+def camera():
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+            "components": [{"type": "Camera", "orthographicSize": 5, "background": "#3a2a20"}]}
+
+
+def write(path, doc):
+    path.write_text(json.dumps(doc, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+
+
+def startup():
+    return {"objects": [camera(), canvas([], [
+        backdrop(),
+        text("Title", "SCRAPDRIVE", None, (1400, 200), (0, 80), font=120, color=CREAM, bold=True),
+        text("Loading", "Loading...", "Загрузка...", (800, 80), (0, -120), font=44, color=CREAM),
+    ]), {"name": "Loader", "components": [{"type": "loading"}]}]}
+
+
+GDPR_RU = (" Это приложение настраивает рекламу под вас с помощью Appodeal. Appodeal и его партнёры могут "
+           "собирать и обрабатывать персональные данные, такие как идентификаторы устройства, данные о "
+           "местоположении, а также демографические данные и данные об интересах, чтобы показывать рекламу, "
+           "подобранную для вас. Дав согласие, вы будете видеть рекламу, которую Appodeal и его партнёры "
+           "считают более подходящей для вас. Подробнее — в политике конфиденциальности. Соглашаясь, вы "
+           "подтверждаете, что вам больше 16 лет и вы хотите видеть персонализированную рекламу.")
+
+
+def gdpr():
+    main = ui("Main", (1500, 860), components=[{"type": "Image", "sprite": "ui_panel"}, {"type": "Panel"}], children=[
+        text("Question", "Appodeal Demo", "Appodeal Demo" + GDPR_RU, (1360, 560), (0, 110), font=36,
+             align="left", color=CREAM),
+        button("Yes", "YES", "ДА", (360, 128), (-420, -300), "Canvas", "onYesClick"),
+        button("No", "NO", "НЕТ", (360, 128), (0, -300), "Canvas", "onNoClick"),
+        button("PrivacyPolicy", "Privacy policy", "Политика", (360, 128), (420, -300), "Canvas", "onPLClick",
+               font=34),
+        button("Close", "", None, (96, 96), (-20, -20), "Canvas", "onCloseClick", sprite="ui_close",
+               anchor=(1, 1), pivot=(1, 1)),
+    ])
+
+    def answer(name, en, ru):
+        return ui(name, (1200, 560), components=[{"type": "Image", "sprite": "ui_panel"}, {"type": "Panel"}],
+                  active=False, children=[
+                      text("Message", en, ru, (1040, 300), (0, 80), font=44, color=CREAM),
+                      button("Close", "CONTINUE", "ДАЛЕЕ", (420, 128), (0, -170), "Canvas", "onCloseClick"),
+                  ])
+
+    return {"objects": [camera(), canvas([{
+        "type": "GDPR", "mainPanel": {"path": "Canvas/Main"}, "yesPanel": {"path": "Canvas/YesPanel"},
+        "noPanel": {"path": "Canvas/NoPanel"}, "mainText": {"path": "Canvas/Main/Question"}}], [
+        backdrop(), main,
+        answer("YesPanel", "Thank you! The ads you see will be chosen for you.",
+               "Спасибо! Реклама будет подобрана для вас."),
+        answer("NoPanel", "Thank you! The ads you see will not be personalized.",
+               "Спасибо! Реклама не будет персонализирована."),
+    ])]}
+
+
+def title():
+    return {"objects": [camera(), canvas([{"type": "TitleMenu", "playScene": "Garage"}], [
+        backdrop(),
+        ui("Car", (464 * 1.4, 200 * 1.4), (0, 50), [{"type": "Image", "sprite": "car_body_1",
+                                                     "raycastTarget": False}]),
+        # the body sprite's wheel centres, (96, 160) and (372, 160) px from its top-left, at 1.4 x
+        *[ui(f"Wheel_{i}", (120 * 1.4, 120 * 1.4), (round(-464 * 0.7 + cx * 1.4, 1), round(50 + 140 - 160 * 1.4, 1)),
+             [{"type": "Image", "sprite": "wheel_0", "raycastTarget": False}]) for i, cx in enumerate((96, 372))],
+        text("Title", "SCRAPDRIVE", None, (1600, 200), (0, 350), font=150, color=CREAM, bold=True),
+        text("Subtitle", "Build it from scrap. Drive it to the finish.",
+             "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 230), font=46, color=CREAM),
+        button("Play", "PLAY", "ИГРАТЬ", (480, 150), (0, -230), "Canvas", "Play", font=60),
+        text("Hint", "Gas and brake drive the car; tilt it in the air. Upgrade it in the garage.",
+             "Газ и тормоз ведут машину, в воздухе её можно наклонять. Улучшай её в гараже.",
+             (1700, 70), (0, -400), font=34, color=CREAM),
+    ])]}
+
+
+LETTERS = "TEXTO"
+
+
+def texto():
+    """The inscription car: the word TEXTO in metal letters, rolling on two more letter O's."""
+    w, h = 76 / 128, 96 / 128  # letter sprite in metres
+    gap = 0.04
+    xs = [(i - (len(LETTERS) - 1) / 2) * (w + gap) for i in range(len(LETTERS))]
+    letter_y = 0.45
+    wheel_y = -0.55
+    wheel_x = 1.05
+    wheel_r = 0.34  # the letter O's ring
+    children, pieces = [], []
+    for i, (ch, x) in enumerate(zip(LETTERS, xs)):
+        name = f"Letter_{i}_{ch}"
+        comps = [{"type": "RigidBody", "mass": 2, "angularDrag": 0.5},
+                 {"type": "BoxCollider", "size": [w * 0.9, h * 0.9], "friction": 0.4},
+                 {"type": "SpriteRenderer", "sprite": f"letter_{ch}", "sortingOrder": 10},
+                 {"type": "FixedJoint", "connectedBody": {"path": ""}}]
+        if ch == "X":  # the middle letter carries the axles
+            for k, wx in enumerate((-wheel_x, wheel_x)):
+                comps.append({"type": "WheelJoint", "connectedBody": {"path": f"Wheel_{k}"},
+                              "anchor": [wx - x, wheel_y - letter_y],
+                              "motor": {"motorSpeed": 0, "maxMotorTorque": 260}, "useMotor": True,
+                              "suspension": {"dampingRatio": 0.7, "frequency": 4.5, "angle": 90}})
+        children.append({"name": name, "tag": "CAR", "layer": 12, "position": [round(x, 4), letter_y],
+                         "components": comps})
+        pieces.append({"path": name})
+    for k, wx in enumerate((-wheel_x, wheel_x)):
+        name = f"Wheel_{k}"
+        children.append({"name": name, "tag": "CAR", "layer": 13, "position": [wx, wheel_y],
+                         "components": [{"type": "RigidBody", "mass": 1.5, "angularDrag": 0.05},
+                                        {"type": "CircleCollider", "radius": wheel_r,
+                                         "friction": 1.6, "density": 1},
+                                        {"type": "SpriteRenderer", "sprite": "letter_O", "sortingOrder": 12}]})
+        pieces.append({"path": name})
+    return {"name": "Texto", "tag": "CAR", "layer": 12, "components": [
+        {"type": "RigidBody", "mass": 14, "angularDrag": 0.5},
+        {"type": "Car", "corpus": {"path": ""}, "spark": {"template": "Spark"}, "maxSpeed": -2600,
+         "maxBackSpeed": 1500, "acceleration": 1200, "fuelConsumption": 0.5},
+        {"type": "WorldText", "text": "TEXTO", "fontSize": 0.32, "color": "#fff4d6", "bold": True},
+        {"type": "Texto", "objectsForDisable": pieces, "mainText": {"path": ""}},
+    ], "children": children}
+
+
+def main():
+    write(ROOT / "scenes" / "Startup.json", startup())
+    write(ROOT / "scenes" / "GDPR.json", gdpr())
+    write(ROOT / "scenes" / "AppodealDemo.json", title())
+    write(ROOT / "templates" / "Texto.json", texto())
+
+
+if __name__ == "__main__":
+    main()
