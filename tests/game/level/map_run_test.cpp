@@ -8,6 +8,7 @@
 
 #include "../saved_game_fixture.h"
 #include "game/audio/sounds_manager.h"
+#include "game/startup/startup.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/behavior_camera.h"
@@ -41,6 +42,7 @@ class MapRunTest : public test::SavedGameTest {
     game::RegisterLevelTypes();
     game::RegisterVehicleTypes();
     game::RegisterAudioTypes();
+    game::RegisterStartupTypes();
     game::RegisterProgressTypes();
     game::RegisterHostTypes();
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))

@@ -11,6 +11,7 @@
 
 #include "../saved_game_fixture.h"
 #include "game/audio/sounds_manager.h"
+#include "game/startup/startup.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/level_report.h"
@@ -66,6 +67,7 @@ class LevelRunTest : public test::SavedGameTest, public ::testing::WithParamInte
     game::RegisterLevelTypes();
     game::RegisterVehicleTypes();
     game::RegisterAudioTypes();
+    game::RegisterStartupTypes();
     game::RegisterProgressTypes();
     game::RegisterHostTypes();
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
