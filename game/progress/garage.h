@@ -91,7 +91,8 @@ class Garage : public platform::Behaviour {
   static Car* GetCurrentCar() { return car.get(); }
 
   /// Slides the shown car out and the previous (-1) or next (+1) car in, clamped at both ends; a
-  /// locked car comes in as its preview.
+  /// locked car comes in as its preview. Once every car is unlocked, one step past the last car shows
+  /// the inscription car (`textox`) and makes it the current car ("curCar" = countCars).
   void SwitchCar(int dir);
   /// Loads "Map_" + (chosen map + 1).
   void GOOO();
@@ -134,6 +135,10 @@ class Garage : public platform::Behaviour {
   platform::Routine Opening();
   platform::SceneObject* Place(const platform::SceneObject& original, platform::Vec2 at);
   static void InitializeButtons();
+  /// The highest switch index: the last car, or one past it (the inscription car) once all are open.
+  int LastSwitchIndex() const;
+  bool IsInscription(const platform::SceneObject& o) const;
+  platform::Routine LeaveAndRemove(platform::Ref<platform::SceneObject> c, platform::Vec2 target);
   platform::RoutineHandle moveRoutine_;
 };
 

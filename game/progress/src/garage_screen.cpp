@@ -145,14 +145,23 @@ void Garage::SwitchCar(int dir) {
   if (SceneObject* out = carObject.get()) {
     if (out->Get<Car>()) currentSwitchableCar = indexCurrentCar();
     SetSimulationPhysics(*out, false);
-    StartRoutine(Move(carObject, {dir * -kSlideOffset, out->transform().position().y}));
+    Vec2 away{dir * -kSlideOffset, out->transform().position().y};
+    // The removal areas take cars and previews; the inscription car is removed when it is out of view.
+    if (IsInscription(*out))
+      StartRoutine(LeaveAndRemove(carObject, away));
+    else
+      StartRoutine(Move(carObject, away));
   }
 
-  const int last = static_cast<int>(cars.size()) - 1;
+  const int last = LastSwitchIndex();
   if (last < 0) return;
   currentSwitchableCar = std::clamp(currentSwitchableCar + dir, 0, last);
-  const SceneObject* incoming = cars[currentSwitchableCar].get();
-  if (incoming && !GetUnlockCar(currentSwitchableCar)) {
+  const bool inscription = currentSwitchableCar == static_cast<int>(cars.size());
+  const SceneObject* incoming = inscription ? textox.get() : cars[currentSwitchableCar].get();
+  if (inscription) {
+    // Chosen for the next level; it records nothing by itself.
+    SetIndexCurrentCar(countCars());
+  } else if (incoming && !GetUnlockCar(currentSwitchableCar)) {
     const Car* c = incoming->Get<Car>();
     incoming = c ? c->preview.get() : nullptr;
   }
@@ -165,6 +174,23 @@ void Garage::SwitchCar(int dir) {
   car = Ref<Car>(copy ? copy->Get<Car>() : nullptr);
   if (car) InitializeButtons();
   PelvantoAdapter::OnMenuAction("SwitchCar", "");
+}
+
+int Garage::LastSwitchIndex() const {
+  const int n = static_cast<int>(cars.size());
+  if (!textox) return n - 1;
+  for (int i = 0; i < n; ++i)
+    if (!GetUnlockCar(i)) return n - 1;
+  return n;
+}
+
+bool Garage::IsInscription(const SceneObject& o) const {
+  return textox && !o.Get<Car>() && o.tag != tags::kCarPreview;
+}
+
+platform::Routine Garage::LeaveAndRemove(Ref<SceneObject> c, Vec2 target) {
+  co_await Move(c, target);
+  if (c) platform::Destroy(c.get());
 }
 
 platform::Routine Garage::Move(Ref<SceneObject> c, Vec2 target) {

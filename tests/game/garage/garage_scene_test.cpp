@@ -2,6 +2,7 @@
 // removed, the upgrade panel is bound to the car, a click on a button pays and saves, and a switch to a
 // locked car removes the outgoing car and shows the preview.
 
+#include "game/progress/maps.h"
 #include "tests/game/garage/garage_fixture.h"
 
 namespace test {
@@ -10,16 +11,19 @@ namespace {
 using game::Garage;
 using game::PartName;
 
-/// The shipped content with the garage in the build list (the project's list is the start-up
-/// helper's to set).
+/// The shipped garage scene, with the levels recorded by name and built empty (their types are the
+/// level's).
 class WithGarage : public platform::SceneSource {
  public:
   explicit WithGarage(platform::ContentLibrary& content) : content_(content) {
-    list_ = content.buildList();
-    list_.push_back("Garage");
+    list_ = {"Garage", "Map_1", "Map_2", "Map_3"};
   }
   const std::vector<std::string>& buildList() const override { return list_; }
-  void Build(const std::string& name, platform::Scene& scene) override { content_.Build(name, scene); }
+  void Build(const std::string& name, platform::Scene& scene) override {
+    built.push_back(name);
+    if (name == "Garage") content_.Build(name, scene);
+  }
+  std::vector<std::string> built;
 
  private:
   platform::ContentLibrary& content_;
@@ -82,6 +86,13 @@ TEST_F(GarageSceneTest, ParadeUpgradeAndSwitchInTheShippedScene) {
   EXPECT_EQ(Previews()[0]->name, "Car_2_Preview(Clone)");
   EXPECT_NEAR(Previews()[0]->transform().position().x, 0, 0.3f);
   EXPECT_EQ(Garage::indexCurrentCar(), 0);
+
+  // The start button loads the chosen map: map index 1 is the scene "Map_2".
+  game::Maps::Unlock(1);
+  game::Maps::SetCurrentMap(1);
+  Click("Canvas/BtnStart");
+  Frames(1);
+  EXPECT_EQ(source->built.back(), "Map_2");
 }
 
 }  // namespace

@@ -88,6 +88,44 @@ TEST_F(GarageTest, SwitchingClampsAtBothEnds) {
   EXPECT_GT(X(&Garage::car->object()), 16);
 }
 
+TEST_F(GarageTest, TheInscriptionCarIsOneStepPastTheLastCarOnceAllAreOpen) {
+  Garage::firstStart = false;
+  platform::SceneObject texto("Texto");
+  texto.Add<platform::SpriteRenderer>()->sprite = sprites.Find("car_body_1");
+  Garage::SetIndexCurrentCar(2);
+  Scene s = OpenGarage();
+  s.garage->textox = platform::Ref<platform::SceneObject>(&texto);
+  Frames(2);
+
+  // Car 1 still locked: the last car is the end.
+  Garage::UnlockCar(2);
+  s.garage->SwitchCar(1);
+  EXPECT_EQ(s.garage->carObject->name, "Car_3(Clone)");
+  Frames(90);
+
+  Garage::UnlockCar(1);
+  s.garage->SwitchCar(1);
+  platform::Ref<platform::SceneObject> shown = s.garage->carObject;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->name, "Texto(Clone)");
+  EXPECT_EQ(Garage::car.get(), nullptr);
+  EXPECT_EQ(Garage::indexCurrentCar(), Garage::countCars());
+  Frames(90);
+  EXPECT_NEAR(X(shown.get()), 0, 0.05f);
+
+  s.garage->SwitchCar(1);  // clamped: a new inscription car, the old one removed once out of view
+  EXPECT_EQ(s.garage->currentSwitchableCar, 3);
+  Frames(90);
+  EXPECT_FALSE(shown) << "the inscription car that left is removed";
+  EXPECT_EQ(s.garage->carObject->name, "Texto(Clone)");
+
+  s.garage->SwitchCar(-1);
+  Frames(2);
+  ASSERT_NE(Garage::car.get(), nullptr);
+  EXPECT_EQ(Garage::car->object().name, "Car_3(Clone)");
+  EXPECT_EQ(Garage::indexCurrentCar(), 2);
+}
+
 TEST_F(GarageTest, ALockedCarShowsItsPreviewAndTheButtonsKeepTheLastCar) {
   Garage::firstStart = false;
   game::SetCurrentCoins(5000);
