@@ -111,10 +111,7 @@ def canvas():
 def world():
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.2, -10],
               "components": [{"type": "Camera", "orthographicSize": 4.6, "background": "#3a4150"},
-                             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
-              "children": [{"name": "Sky", "position": [0, 0], "scale": [10, 6],
-                            "components": [{"type": "SpriteRenderer", "sprite": "sky", "sortingLayer": -10,
-                                            "sortingOrder": -100, "color": "#8090a8"}]}]}
+                             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}]}
     flash = {"name": "Car Switch Effect", "loop": False, "length": 0.6, "next": "Idle",
              "tracks": [{"path": "Top", "property": "color",
                          "keys": [{"time": 0, "value": [0.55, 0.58, 0.62, 1]},

@@ -122,7 +122,8 @@ void BtnUpgradeCar::Initialize() {
       stage = c->stageWheels();
       break;
   }
-  if (!object().children().empty())
+  // A car without a picture for the part keeps the panel's own picture.
+  if (picture && !object().children().empty())
     if (auto* image = object().children().front()->Get<platform::Image>()) image->sprite = picture;
   StartRoutine(DelayFillStages(stage));
 
