@@ -3,6 +3,8 @@
 // locked car removes the outgoing car and shows the preview.
 
 #include "game/progress/maps.h"
+#include "platform/core/random.h"
+#include "platform/render/animator.h"
 #include "tests/game/garage/garage_fixture.h"
 
 namespace test {
@@ -93,6 +95,30 @@ TEST_F(GarageSceneTest, ParadeUpgradeAndSwitchInTheShippedScene) {
   Click("Canvas/BtnStart");
   Frames(1);
   EXPECT_EQ(source->built.back(), "Map_2");
+}
+
+TEST_F(GarageSceneTest, ThePlatformFlashesNowAndThenAfterTheFirstSeconds) {
+  platform::Random::Seed(7);
+  rt->LoadSceneNow("Garage");
+  auto* animator = Find("Car Platform")->Get<platform::Animator>();
+  ASSERT_NE(animator, nullptr);
+  int starts = 0;
+  int framesFlashing = 0;
+  std::string last = animator->currentState();
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    Frames(1);
+    const std::string& now = animator->currentState();
+    framesFlashing += now == "Car Switch Effect";
+    if (now == "Car Switch Effect" && last != now) {
+      ++starts;
+      EXPECT_GT(platform::Time::now, 3.0) << "not before three seconds";
+    }
+    last = now;
+  }
+  // 3 chances in 1800 per frame over 57 s of frames: about 6; a flash lasts 0.6 s.
+  EXPECT_GE(starts, 1);
+  EXPECT_LE(starts, 20);
+  EXPECT_LT(framesFlashing, 60 * 60 / 4) << "the flash is rare, not constant";
 }
 
 }  // namespace

@@ -263,3 +263,31 @@ TEST_F(GarageTest, ComingBackFromAPausedLevelRestoresTime) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(GarageTest, PhysicsSwitchLeavesMarkedAndInactiveBodiesAlone) {
+  auto root = std::make_unique<platform::SceneObject>("Car");
+  auto* own = root->Add<platform::RigidBody>();
+  auto* part = root->CreateChild("Part")->Add<platform::RigidBody>();
+  platform::SceneObject* marked = root->CreateChild("Saw");
+  auto* markedBody = marked->Add<platform::RigidBody>();
+  marked->Add<game::DontTouchPhysics>();
+  platform::SceneObject* hidden = root->CreateChild("Hidden");
+  auto* hiddenBody = hidden->Add<platform::RigidBody>();
+  hidden->SetActive(false);
+  platform::SceneObject* car = rt->AddToScene(std::move(root));
+
+  game::Garage::SetSimulationPhysics(*car, false);
+  EXPECT_FALSE(own->simulated());
+  EXPECT_FALSE(part->simulated());
+  EXPECT_TRUE(markedBody->simulated());
+  EXPECT_TRUE(hiddenBody->simulated());
+  game::Garage::SetSimulationPhysics(*car, true);
+  EXPECT_TRUE(own->simulated());
+  EXPECT_TRUE(part->simulated());
+}
+
+}  // namespace
+}  // namespace test
