@@ -226,7 +226,7 @@ TEST_F(GarageTest, BloodAndSoundSwitchesWithTheirIcons) {
   EXPECT_EQ(MenuReports("SoundEnableSwitch"), 2);
 }
 
-TEST_F(GarageTest, CoinsFromTheRewardAndTheCheatKey) {
+TEST_F(GarageTest, CoinsFromTheRewardAndTheCheatKeyAndTheArrowKeys) {
   Garage::firstStart = false;
   Scene s = OpenGarage();
   Frames(1);
@@ -251,6 +251,19 @@ TEST_F(GarageTest, CoinsFromTheRewardAndTheCheatKey) {
   Frames(1);
   EXPECT_EQ(game::CurrentCoins(), 1500 + 1800);
   EXPECT_EQ(s.coins->text, "3300");
+
+  // The arrow keys switch cars as the arrow buttons do.
+  platform::Keyboard::QueueDown(platform::Key::Right);
+  Frames(1);
+  platform::Keyboard::QueueUp(platform::Key::Right);
+  Frames(1);
+  EXPECT_EQ(s.garage->currentSwitchableCar, 1);
+  platform::Keyboard::QueueDown(platform::Key::Left);
+  Frames(1);
+  platform::Keyboard::QueueUp(platform::Key::Left);
+  Frames(1);
+  EXPECT_EQ(s.garage->currentSwitchableCar, 0);
+  EXPECT_EQ(MenuReports("SwitchCar"), 2);
 }
 
 TEST_F(GarageTest, ComingBackFromAPausedLevelRestoresTime) {
