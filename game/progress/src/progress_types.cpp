@@ -1,4 +1,5 @@
 #include "game/progress/blood.h"
+#include "game/progress/btn_upgrade_car.h"
 #include "game/progress/garage.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
@@ -11,8 +12,35 @@ void RegisterProgressTypes() {
   platform::RegisterUiTypes();  // the map buttons refer to texts and images
   auto& registry = platform::TypeRegistry::Get();
   // The host addresses the garage's object with OnReward and one string.
-  registry.Register<Garage, platform::Behaviour>(
-      "Garage", [](platform::TypeBuilder<Garage>& t) { t.Operation("OnReward", &Garage::OnReward); });
+  registry.Register<Garage, platform::Behaviour>("Garage", [](platform::TypeBuilder<Garage>& t) {
+    t.Field("cars", &Garage::cars);
+    t.Field("textox", &Garage::textox);
+    t.Field("iconsBlood", &Garage::iconsBlood);
+    t.Field("pointSpawnCar", &Garage::pointSpawnCar);
+    t.Field("txtCoins", &Garage::txtCoins);
+    t.Field("p_Upgrade", &Garage::p_Upgrade);
+    t.Field("p_Maps", &Garage::p_Maps);
+    t.Field("iconUnlock", &Garage::iconUnlock);
+    t.Field("btnsSwithcCar", &Garage::btnsSwithcCar);
+    t.Field("iconBtnMaps", &Garage::iconBtnMaps);
+    t.Field("iconBlood", &Garage::iconBlood);
+    t.Field("soundCrossOut", &Garage::soundCrossOut);
+    t.Field("carObject", &Garage::carObject);
+    t.Field("btnsMap", &Garage::btnsMap);
+    t.Field("currentSwitchableCar", &Garage::currentSwitchableCar);
+    // The host addresses the garage's object with OnReward and one string.
+    t.Operation("OnReward", &Garage::OnReward);
+    t.Operation("SwitchCar", &Garage::SwitchCar);
+    t.Operation("GOOO", &Garage::GOOO);
+    t.Operation("OpenGarage", &Garage::OpenGarage);
+    t.Operation("OpenMaps", &Garage::OpenMaps);
+    t.Operation("UpdateViewBtnMaps", &Garage::UpdateViewBtnMaps);
+    t.Operation("SwitchColorBlood", &Garage::SwitchColorBlood);
+    t.Operation("SoundEnableSwitch", &Garage::SoundEnableSwitch);
+    t.Operation("OnClickReward", &Garage::OnClickReward);
+  });
+  registry.Register<DontTouchPhysics, platform::Component>("DontTouchPhysics");
+  RegisterUpgradeTypes();
   registry.Register<Maps, platform::Behaviour>(
       "Maps", [](platform::TypeBuilder<Maps>& t) { t.Field("priceMaps", &Maps::priceMaps); });
   registry.Register<BtnMap, platform::Behaviour>("BtnMap", [](platform::TypeBuilder<BtnMap>& t) {

@@ -1,0 +1,125 @@
+// The shipped garage scene: the parade ends with the current car on the platform and the previews
+// removed, the upgrade panel is bound to the car, a click on a button pays and saves, and a switch to a
+// locked car removes the outgoing car and shows the preview.
+
+#include "game/progress/maps.h"
+#include "platform/core/random.h"
+#include "platform/render/animator.h"
+#include "tests/game/garage/garage_fixture.h"
+
+namespace test {
+namespace {
+
+using game::Garage;
+using game::PartName;
+
+/// The shipped garage scene, with the levels recorded by name and built empty (their types are the
+/// level's).
+class WithGarage : public platform::SceneSource {
+ public:
+  explicit WithGarage(platform::ContentLibrary& content) : content_(content) {
+    list_ = {"Garage", "Map_1", "Map_2", "Map_3"};
+  }
+  const std::vector<std::string>& buildList() const override { return list_; }
+  void Build(const std::string& name, platform::Scene& scene) override {
+    built.push_back(name);
+    if (name == "Garage") content_.Build(name, scene);
+  }
+  std::vector<std::string> built;
+
+ private:
+  platform::ContentLibrary& content_;
+  std::vector<std::string> list_;
+};
+
+class GarageSceneTest : public GarageTest {
+ protected:
+  void SetUp() override {
+    GarageTest::SetUp();
+    physics.SetSettings(platform::ParsePhysicsSettings(content->project().physics));
+    source = std::make_unique<WithGarage>(*content);
+    rt->SetSceneSource(source.get());
+  }
+  void TearDown() override {
+    GarageTest::TearDown();
+    source.reset();
+  }
+  std::unique_ptr<WithGarage> source;
+  platform::SceneObject* Find(const std::string& path) { return platform::FindByReference(path); }
+  void Click(const std::string& path) {
+    platform::SceneObject* o = Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    for (const auto& binding : o->Get<platform::Button>()->onClick) EXPECT_TRUE(binding.Invoke()) << path;
+  }
+};
+
+TEST_F(GarageSceneTest, ParadeUpgradeAndSwitchInTheShippedScene) {
+  game::SetCurrentCoins(1000);
+  rt->LoadSceneNow("Garage");
+  Frames(240);
+  std::vector<game::Car*> cars = Cars();
+  ASSERT_EQ(cars.size(), 1u);
+  EXPECT_EQ(cars[0]->object().name, "Car_1(Clone)");
+  EXPECT_NEAR(cars[0]->transform().position().x, 0, 0.3f);
+  EXPECT_GT(cars[0]->transform().position().y, 0.3f) << "the car rests on the platform";
+  EXPECT_TRUE(Previews().empty()) << "the parade's previews fell into the removal areas";
+  EXPECT_FALSE(Find("Canvas/MapPanel")->activeSelf());
+  EXPECT_TRUE(Find("Canvas/UpgradePanel")->activeSelf());
+  EXPECT_FALSE(Find("Canvas/IconUnlock")->activeSelf());
+
+  std::vector<game::BtnUpgradeCar*> buttons = platform::FindAll<game::BtnUpgradeCar>();
+  ASSERT_EQ(buttons.size(), 7u);
+  for (auto* b : buttons) EXPECT_EQ(b->car.get(), cars[0]) << game::PartWord(b->name);
+  auto* engine = Find("Canvas/UpgradePanel/BtnEngine")->Get<game::BtnUpgradeCar>();
+  EXPECT_EQ(engine->txtPrice->text, "50");
+  EXPECT_EQ(engine->holderStages->children().size(), 4u);
+
+  Click("Canvas/UpgradePanel/BtnEngine");
+  EXPECT_EQ(game::CurrentCoins(), 950);
+  EXPECT_EQ(game::ReadStage("Car_1", PartName::Engine), 1);
+  EXPECT_EQ(engine->txtPrice->text, "100");
+  Frames(1);
+  EXPECT_EQ(Find("Canvas/Coins")->Get<platform::Text>()->text, "950");
+
+  Click("Canvas/BtnRight");
+  Frames(240);
+  EXPECT_TRUE(Cars().empty()) << "the outgoing car fell into a removal area";
+  ASSERT_EQ(Previews().size(), 1u);
+  EXPECT_EQ(Previews()[0]->name, "Car_2_Preview(Clone)");
+  EXPECT_NEAR(Previews()[0]->transform().position().x, 0, 0.3f);
+  EXPECT_EQ(Garage::indexCurrentCar(), 0);
+
+  // The start button loads the chosen map: map index 1 is the scene "Map_2".
+  game::Maps::Unlock(1);
+  game::Maps::SetCurrentMap(1);
+  Click("Canvas/BtnStart");
+  Frames(1);
+  EXPECT_EQ(source->built.back(), "Map_2");
+}
+
+TEST_F(GarageSceneTest, ThePlatformFlashesNowAndThenAfterTheFirstSeconds) {
+  platform::Random::Seed(7);
+  rt->LoadSceneNow("Garage");
+  auto* animator = Find("Car Platform")->Get<platform::Animator>();
+  ASSERT_NE(animator, nullptr);
+  int starts = 0;
+  int framesFlashing = 0;
+  std::string last = animator->currentState();
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    Frames(1);
+    const std::string& now = animator->currentState();
+    framesFlashing += now == "Car Switch Effect";
+    if (now == "Car Switch Effect" && last != now) {
+      ++starts;
+      EXPECT_GT(platform::Time::now, 3.0) << "not before three seconds";
+    }
+    last = now;
+  }
+  // 3 chances in 1800 per frame over 57 s of frames: about 6; a flash lasts 0.6 s.
+  EXPECT_GE(starts, 1);
+  EXPECT_LE(starts, 20);
+  EXPECT_LT(framesFlashing, 60 * 60 / 4) << "the flash is rare, not constant";
+}
+
+}  // namespace
+}  // namespace test

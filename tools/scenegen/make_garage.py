@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/Garage.json: the platform with the shown car, the areas that remove cars that
+leave, the upgrade panel with one button per part kind, the switches, the reward and start buttons and
+an empty map panel the map buttons go into.
+
+Run from the repository root: python3 tools/scenegen/make_garage.py
+"""
+
+import json
+import os
+
+PARTS = [
+    # (name, part kind, picture shown until a car is bound)
+    ("Engine", "Engine", "engine_1"),
+    ("Suspension", "Stabs", "suspension_1"),
+    ("Transmission", "Transmission", "transmission_1"),
+    ("FuelTank", "FuelTank", "fuel_tank_1"),
+    ("Armor", "Armor", "armor_plate_1"),
+    ("Weapon", "Weapon", "car_gun"),
+    ("Wheels", "Wheel", "wheel_1"),
+]
+
+
+def rect(anchor, pivot, size, position):
+    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
+            "sizeDelta": size}, position
+
+
+def ui(name, anchor, pivot, size, position, *components, children=None):
+    r, p = rect(anchor, pivot, size, position)
+    o = {"name": name, "position": p, "components": [r, *components]}
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(sprite, raycast=False, color=None):
+    c = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
+    if color:
+        c["color"] = color
+    return c
+
+
+def text(value, size, color="#ffffff", align="center", bold=True):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color, "align": align, "bold": bold}
+
+
+def button(target, operation, argument=None):
+    b = {"target": {"path": target}, "operation": operation}
+    if argument is not None:
+        b["argument"] = argument
+    return {"type": "Button", "onClick": [b], "onDown": [], "onUp": []}
+
+
+def garage_button(name, anchor, pivot, size, position, icon, operation, argument=None, children=None):
+    kids = [ui("Icon", [0.5, 0.5], [0.5, 0.5], [size[0] * 0.7, size[1] * 0.7], [0, 0], image(icon))]
+    kids += children or []
+    return ui(name, anchor, pivot, size, position, image("ui_button_round", True),
+              button("Garage", operation, argument), children=kids)
+
+
+def upgrade_button(index, name, kind, picture):
+    path = f"Canvas/UpgradePanel/Btn{name}"
+    return ui(f"Btn{name}", [0.5, 0.5], [0.5, 0.5], [220, 270], [0, 0],
+              image("ui_button", True),
+              button(path, "OnClick", str(index)),
+              {"type": "BtnUpgradeCar", "name": kind, "holderStages": {"path": path + "/Stages"},
+               "txtPrice": {"path": path + "/Price"}, "colorUpgraded": "#ffc21a", "priceMultiplier": 1.3,
+               "iconStage": {"template": "UpgradeStageIcon"}, "sound": "purchase_chime"},
+              children=[
+                  # The picture is the first child: the button puts the shown car's part on it.
+                  ui("Picture", [0.5, 1], [0.5, 1], [150, 120], [0, -18], image(picture)),
+                  ui("Stages", [0.5, 0.5], [0.5, 0.5], [200, 30], [0, -30],
+                     {"type": "LayoutGroup", "direction": "row", "spacing": 4, "align": "center"}),
+                  ui("Price", [0.5, 0], [0.5, 0], [200, 60], [0, 14], text("0", 42, "#ffe070")),
+              ])
+
+
+def canvas():
+    panel = ui("UpgradePanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel", True),
+               {"type": "LayoutGroup", "direction": "row", "spacing": 20, "padding": 20, "align": "center"},
+               children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
+    # The map buttons (pages of maps) are placed into this panel with the map selection.
+    maps = ui("MapPanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel", True))
+    children = [
+        panel,
+        maps,
+        ui("Coins", [1, 1], [1, 1], [300, 90], [-150, -40], text("0", 64, "#ffe070", "right"),
+           children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [72, 72], [20, 0], image("ui_coin"))]),
+        garage_button("BtnLeft", [0, 0.5], [0, 0.5], [140, 140], [40, 120], "ui_arrow_left", "SwitchCar", "-1"),
+        garage_button("BtnRight", [1, 0.5], [1, 0.5], [140, 140], [-40, 120], "ui_arrow_right", "SwitchCar", "1"),
+        garage_button("BtnBlood", [0, 1], [0, 1], [120, 120], [40, -40], "ui_blood_dark", "SwitchColorBlood"),
+        garage_button("BtnSound", [0, 1], [0, 1], [120, 120], [180, -40], "ui_sound", "SoundEnableSwitch",
+                      children=[ui("Cross", [0.5, 0.5], [0.5, 0.5], [100, 100], [0, 0], image("ui_sound_cross"))]),
+        garage_button("BtnReward", [1, 1], [1, 1], [120, 120], [-40, -150], "ui_video", "OnClickReward",
+                      children=[ui("Label", [0.5, 0], [0.5, 1], [240, 50], [0, -4], text("+1500", 36, "#ffe070"))]),
+        garage_button("BtnUpgrades", [0, 0], [0, 0], [120, 120], [40, 360], "ui_garage", "OpenGarage"),
+        garage_button("BtnMaps", [0, 0], [0, 0], [120, 120], [180, 360], "ui_map_1", "OpenMaps"),
+        ui("BtnStart", [1, 0], [1, 0], [320, 120], [-40, 360], image("ui_button", True), button("Garage", "GOOO"),
+           children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [300, 100], [0, 0], text("Start", 56))]),
+        ui("IconUnlock", [0.5, 1], [0.5, 1], [420, 140], [0, -40], image("ui_panel"),
+           children=[ui("Lock", [0, 0.5], [0, 0.5], [100, 100], [20, 0], image("ui_lock")),
+                     ui("Label", [1, 0.5], [1, 0.5], [280, 100], [-20, 0], text("New car!", 48, "#ffe070"))]),
+    ]
+    return {"name": "Canvas", "layer": "UI",
+            "components": [{"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+                           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+            "children": children}
+
+
+def world():
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.2, -10],
+              "components": [{"type": "Camera", "orthographicSize": 4.6, "background": "#3a4150"},
+                             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}]}
+    flash = {"name": "Car Switch Effect", "loop": False, "length": 0.6, "next": "Idle",
+             "tracks": [{"path": "Top", "property": "color",
+                         "keys": [{"time": 0, "value": [0.55, 0.58, 0.62, 1]},
+                                  {"time": 0.15, "value": [1, 0.85, 0.3, 1]},
+                                  {"time": 0.6, "value": [0.55, 0.58, 0.62, 1]}]}]}
+    idle = {"name": "Idle", "loop": True,
+            "tracks": [{"path": "Top", "property": "color", "keys": [{"time": 0, "value": [0.55, 0.58, 0.62, 1]}]}]}
+    platform = {"name": "Car Platform", "position": [0, 0],
+                "components": [{"type": "BoxCollider", "size": [7.5, 0.6], "offset": [0, -0.3], "friction": 0.9},
+                               {"type": "Animator", "defaultState": "Idle", "states": [idle, flash]}],
+                "children": [{"name": "Top", "position": [0, -0.3], "scale": [120, 9.6],
+                              "components": [{"type": "SpriteRenderer", "sprite": "ui_white", "sortingOrder": 2,
+                                             "color": "#8c949e"}]}]}
+    destroyers = [{"name": f"CarDestroyer{side}", "position": [x, -4],
+                   "components": [{"type": "BoxCollider", "isTrigger": True, "size": [10, 5]},
+                                  {"type": "CarDestroyer"}]}
+                  for side, x in (("Left", -17), ("Right", 17))]
+    garage = {"name": "Garage", "components": [{
+        "type": "Garage",
+        "cars": [{"template": "Car_1"}, {"template": "Car_2"}, {"template": "Car_3"}],
+        "iconsBlood": ["ui_blood_dark", "ui_blood_red"],
+        "pointSpawnCar": {"path": "Point Spawn Car"},
+        "txtCoins": {"path": "Canvas/Coins"},
+        "p_Upgrade": {"path": "Canvas/UpgradePanel"},
+        "p_Maps": {"path": "Canvas/MapPanel"},
+        "iconUnlock": {"path": "Canvas/IconUnlock"},
+        "btnsSwithcCar": [{"path": "Canvas/BtnLeft"}, {"path": "Canvas/BtnRight"}],
+        "iconBtnMaps": {"path": "Canvas/BtnMaps/Icon"},
+        "iconBlood": {"path": "Canvas/BtnBlood/Icon"},
+        "soundCrossOut": {"path": "Canvas/BtnSound/Cross"},
+    }]}
+    return [camera, platform, *destroyers, {"name": "Point Spawn Car", "position": [0, 1.98]}, garage,
+            {"template": "SoundsManager"}, {"template": "SoundLauncher", "position": [0, 1.5]}]
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    scene = {"objects": world() + [canvas()]}
+    with open(os.path.join(root, "content", "scenes", "Garage.json"), "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    icon = {"name": "UpgradeStageIcon",
+            "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                            "pivot": [0.5, 0.5], "sizeDelta": [22, 22]},
+                           {"type": "Image", "sprite": "ui_stage_icon", "raycastTarget": False, "color": "#5a5a5a"}]}
+    with open(os.path.join(root, "content", "templates", "UpgradeStageIcon.json"), "w") as f:
+        json.dump(icon, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
