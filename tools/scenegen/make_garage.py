@@ -80,8 +80,8 @@ def canvas():
     panel = ui("UpgradePanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel", True),
                {"type": "LayoutGroup", "direction": "row", "spacing": 20, "padding": 20, "align": "center"},
                children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
-    # The map buttons (pages of maps) are placed into this panel with the map selection.
-    maps = ui("MapPanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel", True))
+    # The map selection: pages of map buttons, shown in place of the upgrades by OpenMaps.
+    maps = {"template": "MapPanel", "active": False}
     children = [
         panel,
         maps,

@@ -12,6 +12,7 @@
 #include "game/progress/garage.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
+#include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "platform/audio/components.h"
 #include "platform/core/class_state.h"
@@ -67,7 +68,8 @@ SceneObject* Garage::Place(const SceneObject& original, Vec2 at) {
 platform::Routine Garage::Opening() {
   for (auto& b : btnsSwithcCar) SetShown(b, false);
   btnsMap.clear();
-  // The map buttons come with the map panel (BtnMap); they are collected here once they exist.
+  if (p_Maps)
+    for (BtnMap* b : p_Maps->FindAllInChildren<BtnMap>(true)) btnsMap.emplace_back(&b->object());
 
   Car* existing = nullptr;
   for (Car* c : platform::FindAll<Car>())
@@ -235,7 +237,10 @@ void Garage::OpenMaps() {
 }
 
 void Garage::UpdateViewBtnMaps() {
-  // The map buttons (BtnMap) set iconBtnMaps from the button whose index is the chosen map.
+  // The picture of the chosen map: from the button whose map it is, on whichever page it sits.
+  if (!p_Maps || !iconBtnMaps) return;
+  if (BtnMap* chosen = BtnMap::FindForMap(*p_Maps, Maps::currentMap()); chosen && chosen->iconMap)
+    iconBtnMaps->sprite = chosen->iconMap->sprite;
 }
 
 void Garage::SwitchColorBlood() {
@@ -294,7 +299,8 @@ void Garage::SelectUpgradablePart(int indexUpgradablePart, BtnUpgradeCar& button
     }
     button.UpdateViewStages((c->*read)());
   }
-  // The inscription car (Texto) says its upgrade remark here once it is in the game.
+  if (Texto* inscription = platform::FindFirst<Texto>())
+    inscription->StartRoutine(inscription->SwitchToUpgradeText(TextoRemarks::Upgrade(Language::rus)));
 }
 
 void Garage::CheckLevelUpgradeCar() {
