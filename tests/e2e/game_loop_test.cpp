@@ -1,0 +1,49 @@
+// One scripted run through the whole loop from an empty save, by real clicks: consent, title, garage,
+// a purchase paid with the host's reward, a level driven by the autopilot, back to the garage, a map bought.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/store/store.h"
+#include "run_binary.h"
+
+using nlohmann::json;
+
+TEST(GameLoop, FromAnEmptySaveThroughTheGarageAndALevelAndBack) {
+  std::string save = test::TempPath("loop.db"), report = test::TempPath("loop.json");
+  std::string script = test::TempPath("loop_input.txt");
+  std::remove(save.c_str());
+  std::ofstream(script) << "0.5 click Canvas/Main/Yes          # the consent question\n"
+                           "1.0 click Canvas/YesPanel/Close\n"
+                           "1.5 click Canvas/Play               # the title\n"
+                           "5.0 host Garage OnReward 1          # a rewarded video, as the host sends it\n"
+                           "5.5 click Canvas/UpgradePanel/BtnEngine\n"
+                           "6.0 click Canvas/BtnStart           # Map_1, driven by the autopilot\n"
+                           "80 click Canvas/Result/Panel/Garage\n"
+                           "84 click Canvas/BtnMaps\n"
+                           "84.5 click Canvas/MapPanel/Pages/Page_1/Map_2\n";
+  auto r = test::RunScrapdrive({"--headless", "--autopilot", "--seconds", "86", "--input", script, "--save", save,
+                                "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json rep = json::parse(test::Slurp(report));
+  EXPECT_EQ(rep["scene"], "Garage");
+  const json& store = rep["store"];
+  EXPECT_EQ(store["result_gdpr"], (json{{"int", 1}}));
+  // The engine stage bought for the car on show, paid from the reward: 1500 - 50, then map 1 for 1000.
+  EXPECT_EQ(store["Car_1engine"], (json{{"int", 1}}));
+  EXPECT_EQ(store["coins"], (json{{"int", 450}}));
+  EXPECT_EQ(store["maps"], (json{{"string", "0*True*True;0*True*False;0*False*False;"}}));
+  EXPECT_EQ(store["curMap"], (json{{"int", 1}}));
+  EXPECT_EQ(store["curCar"], (json{{"int", 0}}));
+
+  // The file says the same as the report.
+  platform::Store file(save);
+  for (auto& [key, value] : store.items()) {
+    SCOPED_TRACE(key);
+    if (value.contains("int"))
+      EXPECT_EQ(file.GetInt(key, -12345), value["int"].get<int>());
+    else
+      EXPECT_EQ(file.GetString(key, "<absent>"), value["string"].get<std::string>());
+  }
+  EXPECT_EQ(file.Entries().size(), store.size());
+}
