@@ -2,8 +2,12 @@
 canvas, the camera director and the scene's roots. The make_map_N.py scripts lay out one level each.
 """
 import json
+import sys
 import math
 import os
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenegen"))
+from russian import fit_russian  # noqa: E402
 
 MAX_SEGMENT = 2.0
 
@@ -296,6 +300,7 @@ def write_scene(name, pts, objects):
     root = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json")
     os.makedirs(os.path.dirname(root), exist_ok=True)
     with open(root, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
+        language = {"name": "Language", "components": [{"type": "Language"}]}
+        json.dump({"objects": [language] + [fit_russian(o) for o in objects]}, f, indent=1)
         f.write("\n")
     print(f"{name}: {len(pts)} ground points from x={pts[0][0]} to x={pts[-1][0]}, {len(objects)} roots")

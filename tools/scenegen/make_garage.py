@@ -7,6 +7,8 @@ Run from the repository root: python3 tools/scenegen/make_garage.py
 """
 
 import json
+
+from russian import fit_russian
 import os
 
 PARTS = [
@@ -151,7 +153,8 @@ def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     scene = {"objects": world() + [canvas()]}
     with open(os.path.join(root, "content", "scenes", "Garage.json"), "w") as f:
-        json.dump(scene, f, indent=1)
+        language = {"name": "Language", "components": [{"type": "Language"}]}
+        json.dump({"objects": [language] + [fit_russian(o) for o in scene["objects"]]}, f, indent=1)
         f.write("\n")
     icon = {"name": "UpgradeStageIcon",
             "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/startup/startup.h"
 #include "game/audio/sounds_manager.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/progress/btn_upgrade_car.h"
@@ -47,6 +48,7 @@ class GarageTest : public SavedGameTest {
     game::RegisterVehicleTypes();
     game::RegisterAudioTypes();
     game::RegisterProgressTypes();
+    game::RegisterStartupTypes();
     std::string error;
     ASSERT_TRUE(sprites.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art", &error)) << error;
     platform::ClipCatalog::Clear();
