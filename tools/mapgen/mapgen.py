@@ -301,6 +301,7 @@ def write_scene(name, pts, objects):
     os.makedirs(os.path.dirname(root), exist_ok=True)
     with open(root, "w") as f:
         language = {"name": "Language", "components": [{"type": "Language"}]}
-        json.dump({"objects": [language] + [fit_russian(o) for o in objects]}, f, indent=1)
+        # Compact: the script is what people edit; the scene file is what the game reads.
+        json.dump({"objects": [language] + [fit_russian(o) for o in objects]}, f, separators=(",", ":"))
         f.write("\n")
     print(f"{name}: {len(pts)} ground points from x={pts[0][0]} to x={pts[-1][0]}, {len(objects)} roots")
