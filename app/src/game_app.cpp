@@ -1,5 +1,7 @@
 #include "app/src/game_app.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,24 +9,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <SDL2/SDL.h>
 #include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "platform/audio/clip_catalog.h"
-#include "platform/audio/components.h"
 #include "app/src/debug_overlay.h"
-#include "game/common/prefs.h"
-#include "game/host/pelvanto_adapter.h"
 #include "game/audio/sounds_manager.h"
+#include "game/common/prefs.h"
+#include "game/game_types.h"
+#include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/level_report.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
+#include "platform/audio/clip_catalog.h"
+#include "platform/audio/components.h"
 #include "platform/camera/cameras.h"
 #include "platform/content/content.h"
 #include "platform/core/class_state.h"
@@ -41,8 +43,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
-#include "platform/ui/ui_system.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_system.h"
 
 namespace app {
 namespace {
@@ -58,20 +60,6 @@ std::string DefaultContentDir() {
 std::filesystem::path GeneratedDir() {
   if (const char* env = std::getenv("SCRAPDRIVE_GENERATED"); env && *env) return env;
   return SCRAPDRIVE_GENERATED_DIR;
-}
-
-void RegisterTypes() {
-  platform::RegisterPhysicsTypes();
-  platform::RegisterRenderTypes();
-  platform::RegisterUiTypes();
-  platform::RegisterCameraTypes();
-  platform::RegisterAudioTypes();
-  game::RegisterProgressTypes();
-  game::RegisterVehicleTypes();
-  game::RegisterAudioTypes();
-  game::RegisterLevelTypes();
-  game::RegisterHostTypes();
-  game::RegisterStartupTypes();
 }
 
 // Keys pressed with the `key` action are released at the next frame.
@@ -113,8 +101,10 @@ void RegisterHostScriptAction(platform::HostInbox& inbox) {
 void RegisterCoreScriptActions() {
   using platform::InputScript;
   using platform::ScriptLine;
-  InputScript::RegisterAction("key-down", 1, 1, [](const ScriptLine& l) { platform::Keyboard::QueueDown(ParseKey(l.words[0])); });
-  InputScript::RegisterAction("key-up", 1, 1, [](const ScriptLine& l) { platform::Keyboard::QueueUp(ParseKey(l.words[0])); });
+  InputScript::RegisterAction(
+      "key-down", 1, 1, [](const ScriptLine& l) { platform::Keyboard::QueueDown(ParseKey(l.words[0])); });
+  InputScript::RegisterAction("key-up", 1, 1,
+                              [](const ScriptLine& l) { platform::Keyboard::QueueUp(ParseKey(l.words[0])); });
   InputScript::RegisterAction("key", 1, 1, [](const ScriptLine& l) {
     platform::Key k = ParseKey(l.words[0]);
     platform::Keyboard::QueueDown(k);
@@ -123,8 +113,8 @@ void RegisterCoreScriptActions() {
   InputScript::RegisterAction("call", 2, 3, [](const ScriptLine& l) {
     platform::SceneObject* target = platform::FindByReference(l.words[0]);
     if (!target)
-      throw std::invalid_argument("no active object \"" + l.words[0] + "\" in scene \"" + platform::ActiveSceneName() +
-                                  "\"");
+      throw std::invalid_argument("no active object \"" + l.words[0] + "\" in scene \"" +
+                                  platform::ActiveSceneName() + "\"");
     int n = platform::InvokeOnObject(*target, l.words[1], l.words.size() > 2 ? l.words[2] : "");
     if (n == 0) throw std::invalid_argument("\"" + l.words[0] + "\" has no operation \"" + l.words[1] + "\"");
   });
@@ -133,7 +123,8 @@ void RegisterCoreScriptActions() {
 int Run(const Options& options) {
   auto wallStart = std::chrono::steady_clock::now();
   std::vector<std::string> logLines;
-  int reportSink = platform::Log::AddSink([&](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+  int reportSink =
+      platform::Log::AddSink([&](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
   int errSink = platform::Log::AddSink([](platform::LogLevel level, std::string_view line) {
     if (level != platform::LogLevel::Info) std::cerr << platform::LogLevelName(level) << ": " << line << "\n";
   });
@@ -151,7 +142,7 @@ int Run(const Options& options) {
   };
 
   // ---- content and assets ----
-  RegisterTypes();
+  game::RegisterGameTypes();
   platform::SpriteCatalog sprites;
   try {
     platform::ClipCatalog::Clear();
@@ -164,12 +155,14 @@ int Run(const Options& options) {
   std::unique_ptr<platform::ContentLibrary> content;
   platform::PhysicsSettings physicsSettings;
   try {
-    content = std::make_unique<platform::ContentLibrary>(options.content.empty() ? DefaultContentDir() : options.content);
+    content = std::make_unique<platform::ContentLibrary>(options.content.empty() ? DefaultContentDir()
+                                                                                 : options.content);
     physicsSettings = platform::ParsePhysicsSettings(content->project().physics);
   } catch (const platform::ContentError& e) {
     return fail(e.what());
   } catch (const std::invalid_argument& e) {
-    return fail((content ? content->root().string() + "/project.json: /physics: " : std::string()) + e.what());
+    return fail((content ? content->root().string() + "/project.json: /physics: " : std::string()) +
+                e.what());
   }
   const auto& scenes = content->buildList();
   if (options.listScenes) {
@@ -187,7 +180,7 @@ int Run(const Options& options) {
   std::unique_ptr<platform::Store> store;
   try {
     store = std::make_unique<platform::Store>(options.save.empty() ? platform::DefaultStorePath()
-                                                                    : std::filesystem::path(options.save));
+                                                                   : std::filesystem::path(options.save));
   } catch (const platform::StoreError& e) {
     return fail(e.what());
   }
@@ -255,7 +248,8 @@ int Run(const Options& options) {
   renderer->AddOverlay(&debugOverlay);
   renderer->AddEventListener([&](const SDL_Event& e) {
     ui.HandleSdlEvent(e);
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) debugOverlay.enabled = !debugOverlay.enabled;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
+      debugOverlay.enabled = !debugOverlay.enabled;
   });
   ui.SetWorldPicker([&physics](platform::Vec2 world) -> platform::SceneObject* {
     auto hits = physics.OverlapBox(world, {0.02f, 0.02f}, 0, 0xFFFFFFFFu);
@@ -321,7 +315,8 @@ int Run(const Options& options) {
       }
       auto t0 = std::chrono::steady_clock::now();
       runtime.Frame(dt);
-      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      frameMs.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       ++frames;
       elapsed += dt;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/startup/startup.h"
+#include "game/game_types.h"
 #include "game/audio/sounds_manager.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/progress/btn_upgrade_car.h"
@@ -41,14 +41,7 @@ class GarageTest : public SavedGameTest {
  protected:
   void SetUp() override {
     SavedGameTest::SetUp();
-    platform::RegisterPhysicsTypes();
-    platform::RegisterRenderTypes();
-    platform::RegisterUiTypes();
-    platform::RegisterAudioTypes();
-    game::RegisterVehicleTypes();
-    game::RegisterAudioTypes();
-    game::RegisterProgressTypes();
-    game::RegisterStartupTypes();
+    game::RegisterGameTypes();
     std::string error;
     ASSERT_TRUE(sprites.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art", &error)) << error;
     platform::ClipCatalog::Clear();

@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "../saved_game_fixture.h"
+#include "../level_run_fixture.h"
 #include "game/audio/sounds_manager.h"
-#include "game/startup/startup.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/behavior_camera.h"
@@ -18,6 +17,7 @@
 #include "game/progress/garage.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
+#include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
 #include "platform/audio/audio_system.h"
@@ -34,54 +34,7 @@
 
 namespace {
 
-class MapRunTest : public test::SavedGameTest {
- protected:
-  void SetUp() override {
-    test::SavedGameTest::SetUp();
-    platform::RegisterAudioTypes();
-    game::RegisterLevelTypes();
-    game::RegisterVehicleTypes();
-    game::RegisterAudioTypes();
-    game::RegisterStartupTypes();
-    game::RegisterProgressTypes();
-    game::RegisterHostTypes();
-    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
-        << "generated art missing";
-    platform::ClipCatalog::Clear();
-    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
-    content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
-    game::ConfigureProgress(content_->project().settings);
-    physics_ =
-        std::make_unique<platform::PhysicsWorld>(platform::ParsePhysicsSettings(content_->project().physics));
-    game::SetHost(&calls_);
-    platform::Time::scale = 1;
-    platform::Time::fixedStep = content_->project().fixedStep;
-    runtime_ = std::make_unique<platform::Runtime>();
-    runtime_->SetSceneSource(content_.get());
-    runtime_->AddSubsystem(physics_.get());
-    runtime_->AddSubsystem(&ui_);
-    runtime_->AddSubsystem(&cameras_);
-    runtime_->AddSubsystem(&audioService_);
-    runtime_->AddSubsystem(&pilot_);
-  }
-  void TearDown() override {
-    runtime_.reset();
-    game::SetHost(nullptr);
-    test::SavedGameTest::TearDown();
-  }
-
-  platform::SpriteCatalog sprites_;
-  std::unique_ptr<platform::ContentLibrary> content_;
-  platform::NoneHost none_;
-  platform::HostCallLog calls_{none_};
-  std::unique_ptr<platform::PhysicsWorld> physics_;
-  platform::UiSystem ui_{nullptr, 1280, 720};
-  platform::CameraSystem cameras_;
-  platform::AudioSystem audio_{platform::MakeAudioBackend(true)};
-  platform::AudioService audioService_{audio_};
-  game::Autopilot pilot_;
-  std::unique_ptr<platform::Runtime> runtime_;
-};
+class MapRunTest : public test::LevelRunFixture {};
 
 TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
   runtime_->LoadSceneNow("Map_1");

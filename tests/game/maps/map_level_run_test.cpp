@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../saved_game_fixture.h"
+#include "../level_run_fixture.h"
 #include "game/audio/sounds_manager.h"
-#include "game/startup/startup.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
 #include "game/level/level_report.h"
@@ -19,6 +18,7 @@
 #include "game/level/ui.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
+#include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_catalog.h"
@@ -34,23 +34,6 @@
 
 namespace {
 
-/// The content folder's scenes with a build list that also names the new levels (the project's list
-/// gets them at integration).
-class LevelsSource : public platform::SceneSource {
- public:
-  explicit LevelsSource(platform::ContentLibrary& content)
-      : content_(content), list_(content.project().scenes) {
-    for (const char* name : {"Map_1", "Map_2", "Map_3"})
-      if (std::find(list_.begin(), list_.end(), name) == list_.end()) list_.push_back(name);
-  }
-  const std::vector<std::string>& buildList() const override { return list_; }
-  void Build(const std::string& name, platform::Scene& scene) override { content_.Build(name, scene); }
-
- private:
-  platform::ContentLibrary& content_;
-  std::vector<std::string> list_;
-};
-
 struct LevelCase {
   const char* scene;
   int map;
@@ -59,59 +42,7 @@ struct LevelCase {
 };
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.scene; }
 
-class LevelRunTest : public test::SavedGameTest, public ::testing::WithParamInterface<LevelCase> {
- protected:
-  void SetUp() override {
-    test::SavedGameTest::SetUp();
-    platform::RegisterAudioTypes();
-    game::RegisterLevelTypes();
-    game::RegisterVehicleTypes();
-    game::RegisterAudioTypes();
-    game::RegisterStartupTypes();
-    game::RegisterProgressTypes();
-    game::RegisterHostTypes();
-    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
-        << "generated art missing";
-    platform::ClipCatalog::Clear();
-    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
-    content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
-    source_ = std::make_unique<LevelsSource>(*content_);
-    // Three maps, whatever the project's count says until the new levels are in its lists.
-    platform::Json settings = content_->project().settings;
-    settings["progress"]["countMaps"] = 3;
-    game::ConfigureProgress(settings);
-    physics_ =
-        std::make_unique<platform::PhysicsWorld>(platform::ParsePhysicsSettings(content_->project().physics));
-    game::SetHost(&calls_);
-    platform::Time::scale = 1;
-    platform::Time::fixedStep = content_->project().fixedStep;
-    runtime_ = std::make_unique<platform::Runtime>();
-    runtime_->SetSceneSource(source_.get());
-    runtime_->AddSubsystem(physics_.get());
-    runtime_->AddSubsystem(&ui_);
-    runtime_->AddSubsystem(&cameras_);
-    runtime_->AddSubsystem(&audioService_);
-    runtime_->AddSubsystem(&pilot_);
-  }
-  void TearDown() override {
-    runtime_.reset();
-    game::SetHost(nullptr);
-    test::SavedGameTest::TearDown();
-  }
-
-  platform::SpriteCatalog sprites_;
-  std::unique_ptr<platform::ContentLibrary> content_;
-  std::unique_ptr<LevelsSource> source_;
-  platform::NoneHost none_;
-  platform::HostCallLog calls_{none_};
-  std::unique_ptr<platform::PhysicsWorld> physics_;
-  platform::UiSystem ui_{nullptr, 1280, 720};
-  platform::CameraSystem cameras_;
-  platform::AudioSystem audio_{platform::MakeAudioBackend(true)};
-  platform::AudioService audioService_{audio_};
-  game::Autopilot pilot_;
-  std::unique_ptr<platform::Runtime> runtime_;
-};
+class LevelRunTest : public test::LevelRunFixture, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelRunTest, TheAutopilotDrivesTheLevelToTheFinish) {
   const LevelCase& c = GetParam();

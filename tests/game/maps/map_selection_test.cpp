@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../saved_game_fixture.h"
-#include "game/startup/startup.h"
+#include "game/game_types.h"
 #include "game/common/prefs.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
@@ -22,8 +22,7 @@ class MapPanelTest : public test::SavedGameTest {
  protected:
   void SetUp() override {
     test::SavedGameTest::SetUp();
-    game::RegisterProgressTypes();
-    game::RegisterStartupTypes();
+    game::RegisterGameTypes();
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
         << "generated art missing";
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");

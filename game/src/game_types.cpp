@@ -1,0 +1,31 @@
+#include "game/game_types.h"
+
+#include "game/audio/sounds_manager.h"
+#include "game/host/pelvanto_adapter.h"
+#include "game/level/level_types.h"
+#include "game/progress/progress.h"
+#include "game/startup/startup.h"
+#include "game/vehicle/car.h"
+#include "platform/audio/clip_catalog.h"
+#include "platform/camera/cameras.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/widgets.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+  platform::RegisterPhysicsTypes();
+  platform::RegisterRenderTypes();
+  platform::RegisterUiTypes();
+  platform::RegisterCameraTypes();
+  platform::RegisterAudioTypes();
+  RegisterProgressTypes();
+  RegisterVehicleTypes();
+  RegisterAudioTypes();
+  RegisterLevelTypes();
+  RegisterHostTypes();
+  RegisterStartupTypes();
+}
+
+}  // namespace game
