@@ -1,18 +1,14 @@
 // Render benchmark at 1280x720: 2,000 rotated 32-pixel sprites of one sheet, 1,000 particles of 8
 // pixels and a full HUD-like UI. Measures building the draw lists alone, the software renderer and
 // SDL's accelerated renderer in a window (under Xvfb when there is no display: this program starts
-// `Xvfb :99` itself, or run it under `xvfb-run`). Prints the figures and the budgets.
+// one itself). Prints the figures and the budgets.
 #include <SDL2/SDL.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "platform/core/class_state.h"
@@ -21,8 +17,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui_system.h"
-
-extern char** environ;
+#include "tests/support/virtual_display.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
@@ -66,26 +61,6 @@ Stats Measure(int n, const std::function<void()>& fn) {
   double sum = 0;
   for (double v : ms) sum += v;
   return {s[s.size() / 2], s[s.size() * 9 / 10], sum / ms.size()};
-}
-
-pid_t g_xvfb = 0;
-void StartXvfbIfNeeded() {
-  if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-  const char* argv[] = {"Xvfb", ":99", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
-  if (posix_spawnp(&g_xvfb, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    std::printf("could not start Xvfb; the accelerated path is skipped\n");
-    g_xvfb = 0;
-    return;
-  }
-  struct stat st;
-  for (int i = 0; i < 100 && stat("/tmp/.X11-unix/X99", &st) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  setenv("DISPLAY", ":99", 1);
-}
-void StopXvfb() {
-  if (!g_xvfb) return;
-  kill(g_xvfb, SIGTERM);
-  waitpid(g_xvfb, nullptr, 0);
 }
 
 void BuildUi(Runtime& rt, SpriteCatalog& cat) {
@@ -214,29 +189,52 @@ int main() {
       "software renderer:      median %.3f ms  p90 %.3f ms per frame (lists + raster), %d geometry calls\n",
       soft.median, soft.p90, sw->lastGeometryCalls());
 
-  double accel = -1;
+  double accel = -1, accelMedian = 0, accelP90 = 0;
   int accelCalls = 0;
-  StartXvfbIfNeeded();
+  std::optional<scrapdrive::testing::VirtualDisplay> display;
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+    display.emplace();
+    if (!display->ok()) std::printf("could not start Xvfb; the accelerated path is skipped\n");
+  }
   {
     WindowSettings ws;
     ws.width = kW;
     ws.height = kH;
     ws.vsync = false;
     ws.title = "bench_render";
+    // How the flush slice size plays out on this driver: whole frames (lists + submit + present).
+    for (int slice : {-1, 256, 512, 1024, 2048}) {
+      WindowSettings sweep = ws;
+      sweep.flushSliceTriangles = slice;
+      auto win = WindowBackend::Open(sweep);
+      if (!win) break;
+      for (int i = 0; i < 20; ++i) win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
+      auto t0 = Clock::now();
+      for (int i = 0; i < 100; ++i) win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
+      win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, true);
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 101;
+      std::printf("  flush slice %-5s %.3f ms per frame, %d geometry calls\n",
+                  slice < 0 ? "none" : std::to_string(slice).c_str(), ms, win->lastGeometryCalls());
+    }
     if (auto win = WindowBackend::Open(ws)) {
-      std::printf("accelerated renderer: %s, %dx%d\n", win->rendererName().c_str(), win->width(),
-                  win->height());
+      std::printf("accelerated renderer: %s on %s, %dx%d, flush slice %d triangles\n",
+                  win->rendererName().c_str(), win->driverName().c_str(), win->width(), win->height(),
+                  win->flushSliceTriangles());
       auto frame = [&] {
         win->PumpEvents({});
         win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
       };
       for (int i = 0; i < 20; ++i) frame();
       // Read back once at the end so queued GPU work is finished inside the timing.
+      // The driver presents synchronously (the swap waits for its rasterizer threads), so single
+      // frames time true; the mean over the run is the budget's figure.
       auto t0 = Clock::now();
       const int n = 200;
-      for (int i = 0; i < n; ++i) frame();
+      Stats frames = Measure(n, frame);
       win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, true);
       accel = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / (n + 1);
+      accelMedian = frames.median;
+      accelP90 = frames.p90;
       accelCalls = win->lastGeometryCalls();
       {  // where the accelerated frame goes: one list per part, same submit path
         DrawList empty;
@@ -268,13 +266,15 @@ int main() {
              }));
       }
       std::printf(
-          "accelerated renderer:   mean %.3f ms per frame (lists + submit + present), %d geometry calls\n",
-          accel, accelCalls);
+          "accelerated renderer:   mean %.3f ms  median %.3f ms  p90 %.3f ms per frame (lists + submit + "
+          "present), "
+          "%d geometry calls\n",
+          accel, accelMedian, accelP90, accelCalls);
     } else {
       std::printf("accelerated renderer: no window could be opened; skipped\n");
     }
   }
-  StopXvfb();
+  display.reset();
 
   bool ok = true;
   auto budget = [&](const char* what, bool pass, const std::string& detail) {

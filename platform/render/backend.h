@@ -54,6 +54,12 @@ struct WindowSettings {
   bool fullscreen = false;
   /// Keep the window hidden (benchmarks under Xvfb).
   bool hidden = false;
+  /// Triangles handed to the GL driver before it is told to start drawing them (glFlush), so a
+  /// software rasterizer's threads fill pixels while the rest of the frame is still being sent.
+  /// 0 = decide from the driver: slices of 1,024 triangles on a software GL driver (Mesa's
+  /// llvmpipe, softpipe), whole batches on a GPU (a mid-frame flush costs tiled mobile GPUs a
+  /// pass); negative = whole batches always.
+  int flushSliceTriangles = 0;
 };
 
 /// Window events the game can act on.
@@ -72,11 +78,18 @@ class WindowBackend : public RenderBackend {
   /// Alt+Enter), and passes every event to `forward` (input handling).
   virtual void PumpEvents(const std::function<void(const SDL_Event&)>& forward) = 0;
   virtual void ToggleFullscreen() = 0;
+  /// Asks for a window of w×h pixels; like a resize by the user, it is reported to `onResize`
+  /// by a later PumpEvents once the window system has done it.
+  virtual void SetSize(int w, int h) = 0;
   virtual bool fullscreen() const = 0;
   virtual bool focused() const = 0;
   virtual bool quitRequested() const = 0;
   /// The SDL renderer's name ("opengl", "opengles2", "software"...).
   virtual std::string rendererName() const = 0;
+  /// The GL driver under it (GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"); empty if not GL.
+  virtual std::string driverName() const = 0;
+  /// Triangles sent between flushes; 0 when whole batches go out (see WindowSettings).
+  virtual int flushSliceTriangles() const = 0;
   WindowEvents events;
 };
 

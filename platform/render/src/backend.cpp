@@ -42,11 +42,17 @@ class SdlDrawer {
   ~SdlDrawer();
   /// Returns the number of geometry calls.
   int Submit(const DrawList& list, Color clear);
+  /// Sends at most `triangles` triangles at a time and then runs `flush` (0: whole batches).
+  void SliceSubmissions(int triangles, void (*flush)()) {
+    sliceTriangles_ = triangles;
+    flush_ = flush;
+  }
   Pixels Read(int w, int h);
 
  private:
   struct Entry;
-  void* TextureFor(const TextureImage& image);
+  /// The texture of `image`, uploaded on first use; nullptr if the upload failed.
+  SDL_Texture* TextureFor(const TextureImage& image);
   void Sweep();
   /// The batch's triangles cut to the clip rectangle, into clipped_ / clippedIndices_.
   void Clip(const SDL_Vertex* v, const int* indices, int indexCount);
@@ -58,6 +64,8 @@ class SdlDrawer {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unordered_map<std::uint64_t, std::size_t> index_;  // image id -> entry
   int submits_ = 0;
+  int sliceTriangles_ = 0;
+  void (*flush_)() = nullptr;
 };
 
 struct SdlDrawer::Entry {
@@ -101,10 +109,14 @@ void SdlDrawer::Clip(const SDL_Vertex* v, const int* indices, int indexCount) {
     for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
       auto dist = [edge, w, h](const SDL_Vertex& p) {
         switch (edge) {
-          case 0: return p.position.x;
-          case 1: return w - p.position.x;
-          case 2: return p.position.y;
-          default: return h - p.position.y;
+          case 0:
+            return p.position.x;
+          case 1:
+            return w - p.position.x;
+          case 2:
+            return p.position.y;
+          default:
+            return h - p.position.y;
         }
       };
       next.clear();
@@ -156,7 +168,7 @@ SdlDrawer::~SdlDrawer() {
     if (e && e->texture) SDL_DestroyTexture(e->texture);
 }
 
-void* SdlDrawer::TextureFor(const TextureImage& image) {
+SDL_Texture* SdlDrawer::TextureFor(const TextureImage& image) {
   auto it = index_.find(image.id());
   if (it != index_.end()) return entries_[it->second]->texture;
   auto e = std::make_unique<Entry>();
@@ -195,22 +207,37 @@ int SdlDrawer::Submit(const DrawList& list, Color clear) {
   SDL_Color c = ToSdlColor(clear);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderClear(renderer_);
-  int calls = 0;
+  int calls = 0, pending = 0;
   for (const DrawBatch& b : list.batches()) {
     if (b.indexCount == 0) continue;
-    auto* tex = static_cast<SDL_Texture*>(TextureFor(*b.texture));
+    SDL_Texture* tex = TextureFor(*b.texture);
     if (!tex) continue;
     const SDL_Vertex* vertices = list.vertices().data() + b.firstVertex;
     const int* indices = list.indices().data() + b.firstIndex;
     if (clipW_ > 0 && clipH_ > 0) {
       Clip(vertices, indices, b.indexCount);
       if (clippedIndices_.empty()) continue;
-      SDL_RenderGeometry(renderer_, tex, clipped_.data(), static_cast<int>(clipped_.size()), clippedIndices_.data(),
-                         static_cast<int>(clippedIndices_.size()));
-    } else {
+      SDL_RenderGeometry(renderer_, tex, clipped_.data(), static_cast<int>(clipped_.size()),
+                         clippedIndices_.data(), static_cast<int>(clippedIndices_.size()));
+      ++calls;
+    } else if (sliceTriangles_ <= 0 || !flush_) {
       SDL_RenderGeometry(renderer_, tex, vertices, b.vertexCount, indices, b.indexCount);
+      ++calls;
+    } else {
+      // Small batches ride along until a slice is full; a large one is cut into slices.
+      for (int first = 0; first < b.indexCount;) {
+        int count = std::min(b.indexCount - first, (sliceTriangles_ - pending) * 3);
+        SDL_RenderGeometry(renderer_, tex, vertices, b.vertexCount, indices + first, count);
+        ++calls;
+        first += count;
+        pending += count / 3;
+        if (pending >= sliceTriangles_) {
+          SDL_RenderFlush(renderer_);
+          flush_();
+          pending = 0;
+        }
+      }
     }
-    ++calls;
   }
   return calls;
 }
@@ -298,7 +325,16 @@ class SdlWindowBackend : public WindowBackend {
       Log::Error(std::string("no accelerated renderer: ") + SDL_GetError());
       return false;
     }
+    ReadDriver();
     drawer_ = std::make_unique<SdlDrawer>(renderer_);
+    // Mesa's software rasterizers bin a whole frame on this thread and start their worker threads
+    // only when it is flushed; flushing every thousand triangles or so lets them fill pixels while
+    // the rest is still being binned (the render benchmark's frame: 12-14 ms before, 6.5-7.5 after,
+    // on llvmpipe). Much smaller slices stall on the driver's queue of scenes in flight.
+    slice_ = s.flushSliceTriangles > 0 ? s.flushSliceTriangles
+                                       : (s.flushSliceTriangles == 0 && softwareGl_ ? 1024 : 0);
+    if (!glFlush_) slice_ = 0;
+    if (slice_ > 0) drawer_->SliceSubmissions(slice_, glFlush_);
     fullscreen_ = s.fullscreen;
     focused_ = true;
     return true;
@@ -326,6 +362,8 @@ class SdlWindowBackend : public WindowBackend {
     SDL_RenderPresent(renderer_);
     return p;
   }
+  std::string driverName() const override { return driver_; }
+  int flushSliceTriangles() const override { return slice_; }
   void PumpEvents(const std::function<void(const SDL_Event&)>& forward) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -335,6 +373,7 @@ class SdlWindowBackend : public WindowBackend {
           if (events.onQuit) events.onQuit();
           break;
         case SDL_WINDOWEVENT:
+          if (e.window.windowID != SDL_GetWindowID(window_)) break;  // another window of the process
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
               e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -358,6 +397,7 @@ class SdlWindowBackend : public WindowBackend {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
+  void SetSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
   bool fullscreen() const override { return fullscreen_; }
   bool focused() const override { return focused_; }
   bool quitRequested() const override { return quit_; }
@@ -367,7 +407,26 @@ class SdlWindowBackend : public WindowBackend {
   }
 
  private:
+  // The GL driver under SDL's renderer, if it is a GL one, and its glFlush.
+  void ReadDriver() {
+    const std::string name = rendererName();
+    if (name != "opengl" && name != "opengles2") return;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    driver_ = text ? reinterpret_cast<const char*>(text) : "";
+    softwareGl_ = driver_.find("llvmpipe") != std::string::npos ||
+                  driver_.find("softpipe") != std::string::npos ||
+                  driver_.find("Software Rasterizer") != std::string::npos;
+    glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+  }
+
   bool videoInit_ = false;
+  std::string driver_;
+  bool softwareGl_ = false;
+  void (*glFlush_)() = nullptr;
+  int slice_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlDrawer> drawer_;

@@ -32,6 +32,11 @@ Renderer::Renderer(RendererSettings settings) {
     ws.height = settings.height;
     if (auto win = WindowBackend::Open(ws)) {
       window_ = win.get();
+      std::string line = "window renderer: " + win->rendererName();
+      if (!win->driverName().empty()) line += " on " + win->driverName();
+      if (win->flushSliceTriangles() > 0)
+        line += ", flushed every " + std::to_string(win->flushSliceTriangles()) + " triangles";
+      Log::Info(line);
       backend_ = std::move(win);
     } else {
       Log::Warning("no window; drawing offscreen instead");
