@@ -31,7 +31,8 @@ class RenderBackend {
   /// Output size in pixels.
   virtual int width() const = 0;
   virtual int height() const = 0;
-  /// Clears, draws every batch, and with `readBack` returns the frame's pixels; presents it on a window.
+  /// Clears, draws every batch, and with `readBack` returns the frame's pixels; presents it on a window
+  /// (on a software GL driver a frame without read-back at the start of the next Draw).
   virtual Pixels Draw(const DrawList& list, Color clear, bool readBack) = 0;
   /// False for the null backend: nothing can be drawn.
   virtual bool canDraw() const { return true; }
@@ -58,7 +59,8 @@ struct WindowSettings {
   /// software rasterizer's threads fill pixels while the rest of the frame is still being sent.
   /// 0 = decide from the driver: slices of 1,024 triangles on a software GL driver (Mesa's
   /// llvmpipe, softpipe), whole batches on a GPU (a mid-frame flush costs tiled mobile GPUs a
-  /// pass); negative = whole batches always.
+  /// pass); negative = whole batches always. With slices, a frame drawn without read-back is put
+  /// on screen at the start of the next Draw, so the next frame's work overlaps its filling.
   int flushSliceTriangles = 0;
 };
 

@@ -329,8 +329,9 @@ class SdlWindowBackend : public WindowBackend {
     drawer_ = std::make_unique<SdlDrawer>(renderer_);
     // Mesa's software rasterizers bin a whole frame on this thread and start their worker threads
     // only when it is flushed; flushing every thousand triangles or so lets them fill pixels while
-    // the rest is still being binned (the render benchmark's frame: 12-14 ms before, 6.5-7.5 after,
-    // on llvmpipe). Much smaller slices stall on the driver's queue of scenes in flight.
+    // the rest is still being binned, and Draw presents a frame late (below). The render
+    // benchmark's frame on llvmpipe: 12-14 ms without either, 6.5-8 with slices, 5.5-6.5 with
+    // both. Much smaller slices stall on the driver's queue of scenes in flight.
     slice_ = s.flushSliceTriangles > 0 ? s.flushSliceTriangles
                                        : (s.flushSliceTriangles == 0 && softwareGl_ ? 1024 : 0);
     if (!glFlush_) slice_ = 0;
@@ -356,9 +357,22 @@ class SdlWindowBackend : public WindowBackend {
     return h;
   }
   Pixels Draw(const DrawList& list, Color clear, bool readBack) override {
+    if (presentPending_) {
+      SDL_RenderPresent(renderer_);
+      presentPending_ = false;
+    }
     geometryCalls_ = drawer_->Submit(list, clear);
     Pixels p;
     if (readBack) p = drawer_->Read(width(), height());
+    if (slice_ > 0 && !readBack) {
+      // On a software driver the swap waits for every pixel; put this frame on screen at the start
+      // of the next Draw instead, so the game's next frame is worked out while this one is filled
+      // in, as a GPU's queue lets it be.
+      SDL_RenderFlush(renderer_);
+      glFlush_();
+      presentPending_ = true;
+      return p;
+    }
     SDL_RenderPresent(renderer_);
     return p;
   }
@@ -431,6 +445,7 @@ class SdlWindowBackend : public WindowBackend {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlDrawer> drawer_;
   bool fullscreen_ = false, focused_ = false, quit_ = false;
+  bool presentPending_ = false;
 };
 }  // namespace
 
