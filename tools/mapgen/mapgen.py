@@ -8,6 +8,7 @@ import os
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenegen"))
 from russian import fit_russian  # noqa: E402
+from scene_ui import bind, button, image, text  # noqa: E402
 
 MAX_SEGMENT = 2.0
 
@@ -115,28 +116,6 @@ def ui(name, anchor, pivot, pos, size, comps=(), children=(), active=True, stret
     if not active:
         o["active"] = False
     return o
-
-
-def image(sprite_id, color=None, raycast=True):
-    c = {"type": "Image", "sprite": sprite_id, "raycastTarget": raycast}
-    if color:
-        c["color"] = color
-    return c
-
-
-def text(t, size=48, color="#ffffff", align="center", bold=False):
-    return {"type": "Text", "text": t, "fontSize": size, "color": color, "align": align, "bold": bold}
-
-
-def bind(target, op, arg=None):
-    b = {"target": {"path": target}, "operation": op}
-    if arg is not None:
-        b["argument"] = arg
-    return b
-
-
-def button(on_click=(), on_down=(), on_up=()):
-    return {"type": "Button", "onClick": list(on_click), "onDown": list(on_down), "onUp": list(on_up)}
 
 
 def labelled_button(name, anchor, pos, label, on_click, icon=None):

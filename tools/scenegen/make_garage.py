@@ -9,6 +9,7 @@ Run from the repository root: python3 tools/scenegen/make_garage.py
 import json
 
 from russian import fit_russian
+from scene_ui import bind, button, image, text
 import os
 
 PARTS = [
@@ -36,50 +37,33 @@ def ui(name, anchor, pivot, size, position, *components, children=None):
     return o
 
 
-def image(sprite, raycast=False, color=None):
-    c = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
-    if color:
-        c["color"] = color
-    return c
-
-
-def text(value, size, color="#ffffff", align="center", bold=True):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "align": align, "bold": bold}
-
-
-def button(target, operation, argument=None):
-    b = {"target": {"path": target}, "operation": operation}
-    if argument is not None:
-        b["argument"] = argument
-    return {"type": "Button", "onClick": [b], "onDown": [], "onUp": []}
-
-
 def garage_button(name, anchor, pivot, size, position, icon, operation, argument=None, children=None):
-    kids = [ui("Icon", [0.5, 0.5], [0.5, 0.5], [size[0] * 0.7, size[1] * 0.7], [0, 0], image(icon))]
+    kids = [ui("Icon", [0.5, 0.5], [0.5, 0.5], [size[0] * 0.7, size[1] * 0.7], [0, 0],
+               image(icon, raycast=False))]
     kids += children or []
-    return ui(name, anchor, pivot, size, position, image("ui_button_round", True),
-              button("Garage", operation, argument), children=kids)
+    return ui(name, anchor, pivot, size, position, image("ui_button_round"),
+              button([bind("Garage", operation, argument)]), children=kids)
 
 
 def upgrade_button(index, name, kind, picture):
     path = f"Canvas/UpgradePanel/Btn{name}"
     return ui(f"Btn{name}", [0.5, 0.5], [0.5, 0.5], [220, 270], [0, 0],
-              image("ui_button", True),
-              button(path, "OnClick", str(index)),
+              image("ui_button"),
+              button([bind(path, "OnClick", str(index))]),
               {"type": "BtnUpgradeCar", "name": kind, "holderStages": {"path": path + "/Stages"},
                "txtPrice": {"path": path + "/Price"}, "colorUpgraded": "#ffc21a", "priceMultiplier": 1.3,
                "iconStage": {"template": "UpgradeStageIcon"}, "sound": "purchase_chime"},
               children=[
                   # The picture is the first child: the button puts the shown car's part on it.
-                  ui("Picture", [0.5, 1], [0.5, 1], [150, 120], [0, -18], image(picture)),
+                  ui("Picture", [0.5, 1], [0.5, 1], [150, 120], [0, -18], image(picture, raycast=False)),
                   ui("Stages", [0.5, 0.5], [0.5, 0.5], [200, 30], [0, -30],
                      {"type": "LayoutGroup", "direction": "row", "spacing": 4, "align": "center"}),
-                  ui("Price", [0.5, 0], [0.5, 0], [200, 60], [0, 14], text("0", 42, "#ffe070")),
+                  ui("Price", [0.5, 0], [0.5, 0], [200, 60], [0, 14], text("0", 42, "#ffe070", bold=True)),
               ])
 
 
 def canvas():
-    panel = ui("UpgradePanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel", True),
+    panel = ui("UpgradePanel", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_panel"),
                {"type": "LayoutGroup", "direction": "row", "spacing": 20, "padding": 20, "align": "center"},
                children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
     # The map selection: pages of map buttons, shown in place of the upgrades by OpenMaps.
@@ -87,22 +71,24 @@ def canvas():
     children = [
         panel,
         maps,
-        ui("Coins", [1, 1], [1, 1], [300, 90], [-150, -40], text("0", 64, "#ffe070", "right"),
-           children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [72, 72], [20, 0], image("ui_coin"))]),
+        ui("Coins", [1, 1], [1, 1], [300, 90], [-150, -40], text("0", 64, "#ffe070", "right", bold=True),
+           children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [72, 72], [20, 0], image("ui_coin", raycast=False))]),
         garage_button("BtnLeft", [0, 0.5], [0, 0.5], [140, 140], [40, 120], "ui_arrow_left", "SwitchCar", "-1"),
         garage_button("BtnRight", [1, 0.5], [1, 0.5], [140, 140], [-40, 120], "ui_arrow_right", "SwitchCar", "1"),
         garage_button("BtnBlood", [0, 1], [0, 1], [120, 120], [40, -40], "ui_blood_dark", "SwitchColorBlood"),
         garage_button("BtnSound", [0, 1], [0, 1], [120, 120], [180, -40], "ui_sound", "SoundEnableSwitch",
-                      children=[ui("Cross", [0.5, 0.5], [0.5, 0.5], [100, 100], [0, 0], image("ui_sound_cross"))]),
+                      children=[ui("Cross", [0.5, 0.5], [0.5, 0.5], [100, 100], [0, 0],
+                                   image("ui_sound_cross", raycast=False))]),
         garage_button("BtnReward", [1, 1], [1, 1], [120, 120], [-40, -150], "ui_video", "OnClickReward",
-                      children=[ui("Label", [0.5, 0], [0.5, 1], [240, 50], [0, -4], text("+1500", 36, "#ffe070"))]),
+                      children=[ui("Label", [0.5, 0], [0.5, 1], [240, 50], [0, -4],
+                                   text("+1500", 36, "#ffe070", bold=True))]),
         garage_button("BtnUpgrades", [0, 0], [0, 0], [120, 120], [40, 360], "ui_garage", "OpenGarage"),
         garage_button("BtnMaps", [0, 0], [0, 0], [120, 120], [180, 360], "ui_map_1", "OpenMaps"),
-        ui("BtnStart", [1, 0], [1, 0], [320, 120], [-40, 360], image("ui_button", True), button("Garage", "GOOO"),
-           children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [300, 100], [0, 0], text("Start", 56))]),
-        ui("IconUnlock", [0.5, 1], [0.5, 1], [420, 140], [0, -40], image("ui_panel"),
-           children=[ui("Lock", [0, 0.5], [0, 0.5], [100, 100], [20, 0], image("ui_lock")),
-                     ui("Label", [1, 0.5], [1, 0.5], [280, 100], [-20, 0], text("New car!", 48, "#ffe070"))]),
+        ui("BtnStart", [1, 0], [1, 0], [320, 120], [-40, 360], image("ui_button"), button([bind("Garage", "GOOO")]),
+           children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [300, 100], [0, 0], text("Start", 56, bold=True))]),
+        ui("IconUnlock", [0.5, 1], [0.5, 1], [420, 140], [0, -40], image("ui_panel", raycast=False),
+           children=[ui("Lock", [0, 0.5], [0, 0.5], [100, 100], [20, 0], image("ui_lock", raycast=False)),
+                     ui("Label", [1, 0.5], [1, 0.5], [280, 100], [-20, 0], text("New car!", 48, "#ffe070", bold=True))]),
     ]
     return {"name": "Canvas", "layer": "UI",
             "components": [{"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
