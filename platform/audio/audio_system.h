@@ -97,6 +97,9 @@ class AudioSystem {
   const Voice* Find(SoundHandle sound) const;
   void Free(int index);
   void Push(int index);
+  /// Applies `change` to a live sound's parameters, clamps them and sends them to its voice.
+  template <class Change>
+  void Modify(SoundHandle sound, Change change);
   float AudibleGain(const Voice& v) const;
 
   std::unique_ptr<AudioBackend> backend_;

@@ -141,22 +141,21 @@ const PlayParams* AudioSystem::Params(SoundHandle sound) const {
 
 void AudioSystem::Push(int index) { backend_->Set(index, ToVoice(voices_[index].params)); }
 
-void AudioSystem::SetPitch(SoundHandle sound, float pitch) {
+template <class Change>
+void AudioSystem::Modify(SoundHandle sound, Change change) {
   if (Voice* v = Find(sound)) {
-    PlayParams p = v->params;
-    p.pitch = pitch;
-    v->params = Clamped(p);
+    change(v->params);
+    v->params = Clamped(v->params);
     Push(static_cast<int>(sound.slot - 1));
   }
 }
 
+void AudioSystem::SetPitch(SoundHandle sound, float pitch) {
+  Modify(sound, [pitch](PlayParams& p) { p.pitch = pitch; });
+}
+
 void AudioSystem::SetVolume(SoundHandle sound, float volume) {
-  if (Voice* v = Find(sound)) {
-    PlayParams p = v->params;
-    p.volume = volume;
-    v->params = Clamped(p);
-    Push(static_cast<int>(sound.slot - 1));
-  }
+  Modify(sound, [volume](PlayParams& p) { p.volume = volume; });
 }
 
 void AudioSystem::SetPriority(SoundHandle sound, int priority) {
@@ -165,17 +164,11 @@ void AudioSystem::SetPriority(SoundHandle sound, int priority) {
 }
 
 void AudioSystem::SetLoop(SoundHandle sound, bool loop) {
-  if (Voice* v = Find(sound)) {
-    v->params.loop = loop;
-    Push(static_cast<int>(sound.slot - 1));
-  }
+  Modify(sound, [loop](PlayParams& p) { p.loop = loop; });
 }
 
 void AudioSystem::SetPosition(SoundHandle sound, Vec2 position) {
-  if (Voice* v = Find(sound)) {
-    v->params.position = position;
-    Push(static_cast<int>(sound.slot - 1));
-  }
+  Modify(sound, [position](PlayParams& p) { p.position = position; });
 }
 
 void AudioSystem::SetListener(Vec2 position) {
