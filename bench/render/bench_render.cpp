@@ -63,6 +63,19 @@ Stats Measure(int n, const std::function<void()>& fn) {
   return {s[s.size() / 2], s[s.size() * 9 / 10], sum / ms.size()};
 }
 
+// Times `n` frames after `warm` unmeasured ones and closes the run with `finish` (a draw with
+// read-back), so that every frame's pixels are done inside the timing; returns the mean in ms, and
+// each frame's own time in `each`.
+double TimeFrames(int warm, int n, const std::function<void()>& frame, const std::function<void()>& finish,
+                  Stats* each = nullptr) {
+  for (int i = 0; i < warm; ++i) frame();
+  auto t0 = Clock::now();
+  Stats s = Measure(n, frame);
+  finish();
+  if (each) *each = s;
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / (n + 1);
+}
+
 void BuildUi(Runtime& rt, SpriteCatalog& cat) {
   auto canvas = std::make_unique<SceneObject>("HUD");
   canvas->Add<Canvas>();
@@ -208,11 +221,11 @@ int main() {
       sweep.flushSliceTriangles = slice;
       auto win = WindowBackend::Open(sweep);
       if (!win) break;
-      for (int i = 0; i < 20; ++i) win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
-      auto t0 = Clock::now();
-      for (int i = 0; i < 100; ++i) win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
-      win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, true);
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 101;
+      auto draw = [&](bool readBack) {
+        win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, readBack);
+      };
+      double ms = TimeFrames(
+          20, 100, [&] { draw(false); }, [&] { draw(true); });
       std::printf("  flush slice %-5s %.3f ms per frame, %d geometry calls\n",
                   slice < 0 ? "none" : std::to_string(slice).c_str(), ms, win->lastGeometryCalls());
     }
@@ -224,27 +237,30 @@ int main() {
         win->PumpEvents({});
         win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, false);
       };
-      for (int i = 0; i < 20; ++i) frame();
-      // Read back once at the end so queued GPU work is finished inside the timing.
-      // The driver presents synchronously (the swap waits for its rasterizer threads), so single
-      // frames time true; the mean over the run is the budget's figure.
-      auto t0 = Clock::now();
-      const int n = 200;
-      Stats frames = Measure(n, frame);
-      win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, true);
-      accel = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / (n + 1);
+      // With a late present each frame's time includes putting the one before on screen; the mean
+      // over the run is the budget's figure.
+      Stats frames;
+      accel = TimeFrames(
+          20, 200, frame,
+          [&] {
+            win->Draw(renderer.BuildDrawList(), {0.2f, 0.3f, 0.45f, 1}, true);
+          },
+          &frames);
       accelMedian = frames.median;
       accelP90 = frames.p90;
       accelCalls = win->lastGeometryCalls();
       {  // where the accelerated frame goes: one list per part, same submit path
         DrawList empty;
         auto time = [&](const char* what, const DrawList& l) {
-          for (int i = 0; i < 10; ++i) win->Draw(l, {0, 0, 0, 1}, false);
-          auto t = Clock::now();
-          for (int i = 0; i < 100; ++i) win->Draw(l, {0, 0, 0, 1}, false);
-          win->Draw(l, {0, 0, 0, 1}, true);
-          std::printf("  accelerated, %-10s %.3f ms per frame\n", what,
-                      std::chrono::duration<double, std::milli>(Clock::now() - t).count() / 101);
+          double ms = TimeFrames(
+              10, 100,
+              [&] {
+                win->Draw(l, {0, 0, 0, 1}, false);
+              },
+              [&] {
+                win->Draw(l, {0, 0, 0, 1}, true);
+              });
+          std::printf("  accelerated, %-10s %.3f ms per frame\n", what, ms);
         };
         time("empty", empty);
         DrawList full = renderer.BuildDrawList();
