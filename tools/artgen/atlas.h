@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/artgen/raster.h"
+#include "tools/artgen/canvas.h"
+#include "tools/artgen/image.h"
 
 namespace artgen {
 
@@ -19,6 +20,7 @@ struct SpriteDef {
   Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left corner
   Group group = Group::World;
   bool tileX = false;  // tiles horizontally: padding wraps around instead of repeating the edge
+  // The drawing code; empty for a sprite drawn as a file, art/<id>.svg.
   std::function<void(Canvas&)> draw;
 };
 
@@ -36,6 +38,7 @@ struct PlacedSprite {
 struct AtlasSettings {
   int padding = 2;     // extruded border around each sprite
   int maxSize = 2048;  // largest sheet side
+  std::string artDir;  // where the SVG drawings (<id>.svg) are; empty for none
 };
 
 struct Atlas {
@@ -44,8 +47,12 @@ struct Atlas {
   std::vector<Image> pictures;        // each sprite's own picture, same order as `sprites`
 };
 
-// Draws every definition and packs them (shelf packing, tallest first) into power-of-two sheets.
-// Throws std::runtime_error when a sprite cannot fit or two definitions share an id.
+// Draws every definition (by its code, or from <artDir>/<id>.svg when it has none) and packs them
+// (shelf packing, tallest first) into power-of-two sheets. Throws std::runtime_error when a sprite
+// cannot fit, two definitions share an id, a sprite has both code and a file or neither, or a file
+// has no definition.
+// Each picture is drawn on its own canvas, turned to straight alpha and its transparent pixels
+// given their neighbours' colour before packing.
 Atlas buildAtlas(const std::vector<SpriteDef>& defs, const AtlasSettings& settings = {});
 
 // The sprites.json text: {"sheets": [...], "sprites": {id: {sheet, x, y, w, h, pivot, ppu}}}.

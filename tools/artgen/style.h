@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "tools/artgen/canvas.h"
 #include "tools/artgen/palette.h"
-#include "tools/artgen/raster.h"
 
 namespace artgen {
 

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
 #include "tools/artgen/atlas.h"
-#include "tools/artgen/png.h"
+#include "tools/artgen/compare.h"
+#include "tools/artgen/image.h"
 
 namespace artgen {
 namespace {
@@ -23,7 +25,12 @@ std::string generatedDir() {
 
 class GeneratedArt : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { atlas_ = new Atlas(buildAtlas(allSprites())); }
+  static void SetUpTestSuite() { atlas_ = new Atlas(buildAtlas(allSprites(), settings())); }
+  static AtlasSettings settings() {
+    AtlasSettings s;
+    s.artDir = ARTGEN_ART_DIR;
+    return s;
+  }
   static void TearDownTestSuite() {
     delete atlas_;
     atlas_ = nullptr;
@@ -68,7 +75,7 @@ std::vector<std::string> requiredIds() {
 }
 
 TEST_F(GeneratedArt, GenerationIsDeterministicAndMatchesTheBuildOutput) {
-  Atlas again = buildAtlas(allSprites());
+  Atlas again = buildAtlas(allSprites(), settings());
   ASSERT_EQ(again.sheets.size(), atlas_->sheets.size());
   std::string json = atlasJson(*atlas_);
   EXPECT_EQ(atlasJson(again), json);
@@ -205,6 +212,97 @@ TEST_F(GeneratedArt, GroundSkyAndParallaxStripsTileHorizontally) {
     double inside = columnDiff(s->w / 2, s->w / 2 + 1);
     EXPECT_LE(seam, std::max(6.0, inside * 2.5)) << id << ": seam " << seam << " vs inside " << inside;
   }
+}
+
+// Small pictures of a few sprites (code and SVG, strokes, gradients, holes, soft alpha) kept as
+// they were when the drawing layer last changed on purpose. Regenerate them with
+//   artgen --art art --pictures DIR   and copy DIR/<id>.png here.
+TEST_F(GeneratedArt, SpritesStillLookLikeTheirReferencePictures) {
+  int checked = 0;
+  for (const auto& e : std::filesystem::directory_iterator(ARTGEN_REFERENCE_DIR)) {
+    if (e.path().extension() != ".png") continue;
+    std::string id = e.path().stem().string();
+    auto bytes = readFile(e.path().string());
+    auto ref = bytes ? decodePng(*bytes) : std::nullopt;
+    ASSERT_TRUE(ref) << e.path();
+    size_t k = 0;
+    while (k < atlas_->sprites.size() && atlas_->sprites[k].id != id) ++k;
+    ASSERT_LT(k, atlas_->sprites.size()) << "no sprite " << id;
+    PictureDiff d = comparePictures(atlas_->pictures[k], *ref);
+    ASSERT_TRUE(d.sizeMatches) << id;
+    EXPECT_LE(d.maxChannel(), 0.25) << id << ": mean difference " << d.r << " " << d.g << " " << d.b << " "
+                                    << d.a;
+    EXPECT_LE(d.coverageChange(), 0.0025) << id << ": coverage " << d.refCoverage << " -> " << d.coverage;
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
+TEST(Atlas, ComparingPicturesMeasuresColourAndCoverage) {
+  Image a, b;
+  a.w = b.w = 2;
+  a.h = b.h = 1;
+  a.rgba = {255, 0, 0, 255, 0, 0, 0, 0};
+  b.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+  PictureDiff d = comparePictures(b, a);
+  EXPECT_DOUBLE_EQ(d.r, 0);
+  EXPECT_DOUBLE_EQ(d.g, 127.5);
+  EXPECT_DOUBLE_EQ(d.a, 127.5);
+  EXPECT_DOUBLE_EQ(d.refCoverage, 0.5);
+  EXPECT_DOUBLE_EQ(d.coverageChange(), 1.0);
+  // The colour hidden in a transparent pixel does not count.
+  Image c = a;
+  c.rgba[4] = 200;
+  EXPECT_DOUBLE_EQ(comparePictures(c, a).maxChannel(), 0);
+  b.w = 1;
+  EXPECT_FALSE(comparePictures(b, a).sizeMatches);
+}
+
+// A sprite is drawn by code or by art/<id>.svg, never both and never neither, and every file
+// belongs to a sprite.
+TEST(Atlas, EachSpriteHasExactlyOneDrawing) {
+  auto dir = std::filesystem::temp_directory_path() / "artgen_one_drawing";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" "
+      "height=\"8\"/></svg>";
+  for (const char* name : {"drawn_twice", "from_file"})
+    writeFile((dir / (std::string(name) + ".svg")).string(), std::vector<uint8_t>(svg.begin(), svg.end()));
+  auto def = [](const std::string& id, bool code) {
+    SpriteDef d;
+    d.id = id;
+    d.w = d.h = 8;
+    if (code) d.draw = [](Canvas& c) { c.fill(maskOf(Path().rect(0, 0, 8, 8)), solid(rgb(0xffffff))); };
+    return d;
+  };
+  AtlasSettings s;
+  s.artDir = dir.string();
+  struct Case {
+    const char* name;
+    std::vector<SpriteDef> defs;
+    const char* message;  // "" when it builds
+  };
+  const Case cases[] = {
+      {"code and file", {def("drawn_twice", true), def("from_file", false)}, "drawn_twice is drawn both"},
+      {"neither",
+       {def("drawn_twice", false), def("from_file", false), def("nothing", false)},
+       "nothing has no drawing"},
+      {"file without a sprite", {def("from_file", false)}, "drawn_twice.svg has no sprite definition"},
+      {"one each", {def("drawn_twice", false), def("from_file", false), def("code", true)}, ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      Atlas a = buildAtlas(c.defs, s);
+      EXPECT_STREQ(c.message, "") << c.name << " was accepted";
+      ASSERT_EQ(a.pictures.size(), 3u);
+      for (const auto& pic : a.pictures) EXPECT_EQ(pic.px(4, 4)[3], 255) << c.name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_STRNE(c.message, "") << c.name << ": " << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/artgen/png.h"
+#include "tools/artgen/image.h"
+#include "tools/artgen/src/svg.h"
 
 namespace artgen {
 namespace {
@@ -94,26 +95,50 @@ void blit(Image& sheet, const Image& pic, int x, int y, int pad, bool tileX) {
 }  // namespace
 
 Atlas buildAtlas(const std::vector<SpriteDef>& defs, const AtlasSettings& settings) {
-  {
-    std::map<std::string, int> seen;
-    for (const auto& d : defs)
-      if (seen[d.id]++) throw std::runtime_error("sprite id defined twice: " + d.id);
+  std::map<std::string, int> seen;
+  for (const auto& d : defs)
+    if (seen[d.id]++) throw std::runtime_error("sprite id defined twice: " + d.id);
+  std::map<std::string, std::string> svgs = findSvgs(settings.artDir);
+  std::vector<std::string> files(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i) {
+    auto it = svgs.find(defs[i].id);
+    if (it != svgs.end() && defs[i].draw)
+      throw std::runtime_error("sprite " + defs[i].id + " is drawn both by code and by " + it->second +
+                               "; keep one");
+    if (it == svgs.end() && !defs[i].draw)
+      throw std::runtime_error("sprite " + defs[i].id + " has no drawing: no code and no " + defs[i].id +
+                               ".svg in " + (settings.artDir.empty() ? "(no art folder)" : settings.artDir));
+    if (it != svgs.end()) files[i] = it->second;
   }
+  for (const auto& [id, path] : svgs)
+    if (!seen.count(id))
+      throw std::runtime_error(path +
+                               " has no sprite definition (its size, pivot and ppu) in tools/artgen/src");
   // Drawing is the slow part and each sprite is independent: share it out over the cores. The
   // pictures do not depend on which thread drew them.
   std::vector<Image> pics(defs.size());
   unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::string> errors(workers);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < workers; ++t)
     pool.emplace_back([&, t] {
-      for (size_t i = t; i < defs.size(); i += workers) {
-        Canvas c(defs[i].w, defs[i].h);
-        defs[i].draw(c);
-        pics[i] = c.toImage();
-        bleedColour(pics[i]);
+      try {
+        for (size_t i = t; i < defs.size(); i += workers) {
+          Canvas c(defs[i].w, defs[i].h);
+          if (defs[i].draw)
+            defs[i].draw(c);
+          else
+            drawSvg(c, files[i]);
+          pics[i] = c.toImage();
+          bleedColour(pics[i]);
+        }
+      } catch (const std::exception& e) {
+        errors[t] = e.what();
       }
     });
   for (auto& th : pool) th.join();
+  for (const auto& e : errors)
+    if (!e.empty()) throw std::runtime_error(e);
 
   const int pad = settings.padding;
   Atlas atlas;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tools/artgen/atlas.h"
+#include "tools/artgen/canvas.h"
 #include "tools/artgen/palette.h"
-#include "tools/artgen/raster.h"
 #include "tools/artgen/style.h"
 
 namespace artgen {
@@ -95,6 +95,12 @@ inline SpriteDef sprite(std::string id, int w, int h, float ppu, Group g, std::f
   d.pivot = pivot;
   d.draw = std::move(fn);
   return d;
+}
+
+// A sprite drawn as a file, art/<id>.svg, rendered at w x h pixels; its size, pivot and pixels
+// per unit are set here like any other sprite's.
+inline SpriteDef svgSprite(std::string id, int w, int h, float ppu, Group g, Vec2 pivot = {0.5f, 0.5f}) {
+  return sprite(std::move(id), w, h, ppu, g, nullptr, pivot);
 }
 
 // The stage colours of upgradeable parts, from rusty junk (0) to chrome and gold (5).

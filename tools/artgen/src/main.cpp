@@ -1,29 +1,59 @@
 // artgen: draws every sprite of the game into sprite sheets and writes sprites.json.
 //
-//   artgen --out DIR [--sheets N]     sheets and index into DIR (N: the sheet count the build expects)
-//   artgen --contact-sheet FILE       one PNG of every sprite with its id beneath
+//   artgen --out DIR [--sheets N] [--art DIR]   sheets and index into DIR (N: the sheet count the
+//                                                build expects; --art: where the SVG drawings are)
+//   artgen --contact-sheet FILE                 one PNG of every sprite with its id beneath
+//   artgen --pictures DIR                       every sprite's own picture as DIR/<id>.png
+//   artgen --compare DIR                        per-sprite differences from the sheets in DIR
+//   artgen --export-svg ID                      a code-drawn sprite as SVG on stdout (to move it
+//                                                to art/ID.svg; then delete its drawing code)
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "tools/artgen/atlas.h"
-#include "tools/artgen/png.h"
+#include "tools/artgen/compare.h"
+#include "tools/artgen/image.h"
+#include "tools/artgen/src/svg.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Scrapdrive art generator: draws every sprite into sheets and writes sprites.json"};
-  std::string out, contact;
+  std::string out, contact, pictures, compare, exportId;
+  artgen::AtlasSettings settings;
+  settings.artDir = ARTGEN_DEFAULT_ART_DIR;
   int sheets = 0;
   app.add_option("--out", out, "directory for sheet_<n>.png and sprites.json");
   app.add_option("--sheets", sheets, "fail unless the art packs into exactly this many sheets");
+  app.add_option("--art", settings.artDir,
+                 "directory of the SVG drawings (<sprite id>.svg); default: this checkout's art/");
   app.add_option("--contact-sheet", contact, "write one PNG showing every sprite with its id");
+  app.add_option("--pictures", pictures, "write every sprite's picture as <dir>/<id>.png");
+  app.add_option("--compare", compare,
+                 "compare every sprite with another generator's output in this directory");
+  app.add_option("--export-svg", exportId, "print the SVG of a sprite drawn by code");
   CLI11_PARSE(app, argc, argv);
-  if (out.empty() && contact.empty()) {
-    std::fprintf(stderr, "artgen: nothing to do (give --out DIR and/or --contact-sheet FILE)\n");
+  if (!exportId.empty()) {
+    try {
+      for (const auto& d : artgen::allSprites())
+        if (d.id == exportId) {
+          std::fputs(artgen::exportSvg(d).c_str(), stdout);
+          return 0;
+        }
+      std::fprintf(stderr, "artgen: no sprite %s\n", exportId.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "artgen: %s\n", e.what());
+    }
+    return 1;
+  }
+  if (out.empty() && contact.empty() && pictures.empty() && compare.empty()) {
+    std::fprintf(stderr,
+                 "artgen: nothing to do (give --out DIR, --contact-sheet FILE, --pictures DIR, --compare DIR "
+                 "or --export-svg ID)\n");
     return 2;
   }
   try {
-    artgen::Atlas atlas = artgen::buildAtlas(artgen::allSprites());
+    artgen::Atlas atlas = artgen::buildAtlas(artgen::allSprites(), settings);
     if (sheets > 0 && static_cast<int>(atlas.sheets.size()) != sheets) {
       std::fprintf(stderr,
                    "artgen: the art packs into %zu sheets but the build expects %d; update ARTGEN_SHEETS in "
@@ -42,6 +72,15 @@ int main(int argc, char** argv) {
         throw std::runtime_error("cannot write " + contact);
       std::printf("artgen: contact sheet of %zu sprites in %s\n", atlas.sprites.size(), contact.c_str());
     }
+    if (!pictures.empty()) {
+      std::filesystem::create_directories(pictures);
+      for (size_t i = 0; i < atlas.sprites.size(); ++i) {
+        std::string path = pictures + "/" + atlas.sprites[i].id + ".png";
+        if (!artgen::writeFile(path, artgen::encodePng(atlas.pictures[i])))
+          throw std::runtime_error("cannot write " + path);
+      }
+    }
+    if (!compare.empty()) std::fputs(artgen::compareWithOutput(atlas, compare).c_str(), stdout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "artgen: %s\n", e.what());
     return 1;
