@@ -1,5 +1,6 @@
 #include "app/src/run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app {
@@ -29,7 +30,8 @@ std::string RunSummary(const platform::Json& report) {
       out += ": finish not reached in " + Format("%.2f", gameTime) + " s of game time" +
              (level->value("resultShown", false) ? " (the level ended)" : "") + "\n";
     if (auto car = report.find("car"); car != report.end() && car->is_object())
-      out += "fuel left: " + Format("%.1f", Number(*car, "fuelAmount")) + "\n";
+      // The last gas frame may take the tank a hair below empty; a person reads that as empty.
+      out += "fuel left: " + Format("%.1f", std::max(0.0, Number(*car, "fuelAmount"))) + "\n";
     out += "coins earned: " + std::to_string(level->value("earned", 0)) + "\n";
   } else {
     out += ": " + Format("%.2f", gameTime) + " s of game time\n";

@@ -69,12 +69,17 @@ TEST(LevelRun, AnEmptyTankOnAStandingCarEndsTheLevelOnce) {
   std::remove(save.c_str());
   std::remove(hostLog.c_str());
   std::ofstream(script) << "0.1 key-down G\n0.1 key-down B\n";
-  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--seconds", "90", "--input", script, "--save", save,
-                                "--host", "log:" + hostLog, "--report", report});
+  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--seconds", "90", "--input", script,
+                                "--save", save, "--host", "log:" + hostLog, "--report", report, "--summary"});
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = json::parse(test::Slurp(report));
   EXPECT_EQ(rep["level"]["resultShown"], true);
   EXPECT_EQ(rep["level"]["message"], "");
+  EXPECT_EQ(rep["level"]["finishTime"], nullptr);
+  EXPECT_EQ(
+      r.out.rfind("Map_1: finish not reached in 90.00 s of game time (the level ended)\nfuel left: 0.0\n", 0),
+      0u)
+      << r.out;
   EXPECT_LE(rep["car"]["fuelAmount"].get<double>(), 0.0);
   EXPECT_LT(std::abs(rep["car"]["x"].get<double>()), 5.0);
   int interstitials = 0, finishes = 0;
