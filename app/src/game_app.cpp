@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/src/debug_overlay.h"
+#include "app/src/run_summary.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
 #include "game/game_types.h"
@@ -335,7 +336,7 @@ int Run(const Options& options) {
     if (status == 0) status = fail(e.what());
   }
 
-  if (!options.report.empty()) {
+  if (!options.report.empty() || options.summary) {
     Json report;
     report["scene"] = runtime.scene().name();
     report["frames"] = frames;
@@ -352,10 +353,13 @@ int Run(const Options& options) {
     Json perf = physics.PerfReport();
     perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
     report["perf"] = perf;
-    std::ofstream out(options.report);
-    if (!out) return fail("cannot write the report to " + options.report);
-    // Stored strings and host arguments need not be valid UTF-8.
-    out << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    if (!options.report.empty()) {
+      std::ofstream out(options.report);
+      if (!out) return fail("cannot write the report to " + options.report);
+      // Stored strings and host arguments need not be valid UTF-8.
+      out << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    }
+    if (options.summary) std::cout << RunSummary(report) << std::flush;
   }
   return status;
 }

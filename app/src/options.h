@@ -20,6 +20,7 @@ struct Options {
   std::string input;
   bool autopilot = false;
   std::string report;
+  bool summary = false;
   std::string screenshot;
   int width = 1280, height = 720;
   std::string lang;

@@ -13,6 +13,8 @@ class LevelManager : public platform::Behaviour {
  public:
   /// Set when the car first reaches the finish.
   bool completed = false;
+  /// Game time (Time::now) when the car reached the finish; negative before.
+  double finishTime = -1;
 
   /// The level's main virtual camera (published by the camera director).
   static inline platform::Ref<platform::VirtualCamera> cvcb;

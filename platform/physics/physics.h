@@ -168,8 +168,9 @@ class PhysicsWorld : public Subsystem {
   double lastStepMs() const;
   /// Time of the whole last fixed step (sync, Box2D, write-back, dispatch), milliseconds.
   double lastFixedStepMs() const;
-  /// {"physicsMs": {"median": m, "p99": p}, "bodies": n, "awakeBodies": n, "contacts": n}
-  /// (times inside Box2D's step over the run so far).
+  /// {"physicsMs": {"median": m, "p99": p}, "bodies": n, "awakeBodies": n, "contacts": n, "maxBodies": n,
+  /// "maxAwakeBodies": n, "maxContacts": n} (times inside Box2D's step over the run so far; the max values
+  /// are the peaks after any step so far, the others the values now).
   nlohmann::json PerfReport() const;
 
   /// The Box2D world underneath (for benchmarks and tools; game code goes through the components).

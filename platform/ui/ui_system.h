@@ -51,8 +51,10 @@ class UiSystem : public Subsystem, public OverlaySource {
   void SetWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
 
   /// Every active, interactable button (and slider) on an active canvas as JSON:
-  /// [{"path": "HUD/Gas", "operations": ["GasDown", "GasUp"],
+  /// [{"path": "HUD/Gas", "components": ["RectTransform", "Image", "Button"],
+  ///   "operations": ["GasDown", "GasUp"],
   ///   "bindings": [{"event": "down", "target": "Controls", "operation": "GasDown", "argument": ""}]}]
+  /// (components: the registered type names of the object's components, in their order).
   Json ListClickable();
 
   /// Registers the --input actions `down`, `up` and `click` with one word, the target object (name,

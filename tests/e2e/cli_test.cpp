@@ -72,6 +72,40 @@ TEST(Cli, HelpVersionAndBadArguments) {
   }
 }
 
+TEST(Cli, ABadNumberSaysTheOptionTheValueAndWhatWasExpected) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"--frames", "abc"}, "scrapdrive: --frames \"abc\": expected a whole number of frames, 0 or more"},
+      {{"--frames", "-3"}, "scrapdrive: --frames \"-3\": expected a whole number of frames, 0 or more"},
+      {{"--frames", "1.5"}, "scrapdrive: --frames \"1.5\": expected a whole number of frames, 0 or more"},
+      {{"--frames", "99999999999999999999"},
+       "scrapdrive: --frames \"99999999999999999999\": expected a whole number of frames, 0 or more"},
+      {{"--seconds", "ten"}, "scrapdrive: --seconds \"ten\": expected a number of seconds, 0 or more"},
+      {{"--seconds", "nan"}, "scrapdrive: --seconds \"nan\": expected a number of seconds, 0 or more"},
+      {{"--frame-dt", "0"}, "scrapdrive: --frame-dt \"0\": expected a number of seconds from 0.00001 to 1"},
+      {{"--frame-dt", "2"}, "scrapdrive: --frame-dt \"2\": expected a number of seconds from 0.00001 to 1"},
+      {{"--seed", "-1"}, "scrapdrive: --seed \"-1\": expected a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "7x"}, "scrapdrive: --seed \"7x\": expected a whole number from 0 to 18446744073709551615"},
+      {{"--size", "12by7"},
+       "scrapdrive: --size \"12by7\": expected WxH from 16x16 to 8192x8192, such as 1280x720"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--content", kContent, "--headless", "--scene", "Empty"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunScrapdrive(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string(c.line) + "\n");
+  }
+  // Good values of the same options still run.
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "3",
+                          "--seconds", "0.5", "--frame-dt", "0.02", "--seed", "18446744073709551615"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(Cli, ListsScenes) {
   auto r = RunScrapdrive({"--content", kContent, "--list-scenes"});
   EXPECT_EQ(r.status, 0);

@@ -2,6 +2,7 @@
 // a purchase paid with the host's reward, a level driven by the autopilot, back to the garage, a map bought.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/store/store.h"
@@ -46,4 +47,35 @@ TEST(GameLoop, FromAnEmptySaveThroughTheGarageAndALevelAndBack) {
       EXPECT_EQ(file.GetString(key, "<absent>"), value["string"].get<std::string>());
   }
   EXPECT_EQ(file.Entries().size(), store.size());
+}
+
+TEST(GameLoop, TheGaragesButtonsNameWhatTheyAre) {
+  // A script finds the upgrade buttons by their component, not by where they sit, and clicks one.
+  std::string save = test::TempPath("buttons.db"), report = test::TempPath("buttons.json");
+  std::remove(save.c_str());
+  {
+    platform::Store store(save);
+    store.SetInt("coins", 1000);
+    store.Save();
+  }
+  auto r = test::RunScrapdrive(
+      {"--headless", "--scene", "Garage", "--frames", "240", "--save", save, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json rep = json::parse(test::Slurp(report));
+  std::vector<std::string> upgrades;
+  for (const json& b : rep["buttons"]) {
+    ASSERT_TRUE(b["components"].is_array()) << b;
+    const json& kinds = b["components"];
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "Button"), kinds.end()) << b;
+    if (std::find(kinds.begin(), kinds.end(), "BtnUpgradeCar") != kinds.end()) upgrades.push_back(b["path"]);
+  }
+  ASSERT_EQ(upgrades.size(), 7u) << rep["buttons"];
+
+  std::string script = test::TempPath("buttons_input.txt");
+  std::ofstream(script) << "3.5 click " << upgrades[0] << "\n";
+  r = test::RunScrapdrive({"--headless", "--scene", "Garage", "--frames", "240", "--input", script, "--save",
+                           save, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  rep = json::parse(test::Slurp(report));
+  EXPECT_LT(rep["store"]["coins"]["int"].get<int>(), 1000) << "the click bought a stage of " << upgrades[0];
 }

@@ -1,10 +1,11 @@
 // The game's own first level driven by the autopilot, through the real binary.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/store/store.h"
 #include "run_binary.h"
@@ -14,12 +15,30 @@ using nlohmann::json;
 TEST(LevelRun, AutopilotReachesTheFinishOfMap1FromAFreshSave) {
   std::string save = test::TempPath("map1.db"), report = test::TempPath("map1.json");
   std::remove(save.c_str());
-  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--autopilot", "--seconds", "120", "--save", save,
-                                "--host", "none", "--report", report});
+  // As ./dev play drives it without a display.
+  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--autopilot", "--seconds", "120", "--save",
+                                save, "--host", "none", "--summary", "--report", report});
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = json::parse(test::Slurp(report));
   EXPECT_EQ(rep["level"]["resultShown"], true);
   EXPECT_EQ(rep["level"]["message"], "Completed!");
+  ASSERT_TRUE(rep["level"]["finishTime"].is_number());
+  const double finish = rep["level"]["finishTime"];
+  EXPECT_GT(finish, 10.0);
+  EXPECT_LT(finish, rep["gameTime"].get<double>() - 0.8) << "the map completes 0.8 s after the finish";
+
+  // The summary is a few plain lines with the report's figures; the report itself is not printed.
+  char expected[512];
+  const double fps = rep["frames"].get<double>() / rep["realTime"].get<double>();
+  std::snprintf(expected, sizeof expected,
+                "Map_1: finish reached at %.2f s of game time\nfuel left: %.1f\ncoins earned: %d\n"
+                "%d frames in %.1f s of wall time: ",
+                finish, rep["car"]["fuelAmount"].get<double>(), rep["level"]["earned"].get<int>(),
+                rep["frames"].get<int>(), rep["realTime"].get<double>());
+  EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out;
+  EXPECT_EQ(test::CountLines(r.out), 4) << r.out;
+  EXPECT_NE(r.out.find(" frames per second\n"), std::string::npos) << r.out;
+  EXPECT_NEAR(std::stod(r.out.substr(std::strlen(expected))), fps, fps * 0.01 + 1) << r.out;
   // Map 0 completed and the car that drove it recorded.
   std::string maps = rep["store"]["maps"]["string"];
   EXPECT_EQ(maps.rfind("0*True*True;", 0), 0u) << maps;
@@ -50,12 +69,17 @@ TEST(LevelRun, AnEmptyTankOnAStandingCarEndsTheLevelOnce) {
   std::remove(save.c_str());
   std::remove(hostLog.c_str());
   std::ofstream(script) << "0.1 key-down G\n0.1 key-down B\n";
-  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--seconds", "90", "--input", script, "--save", save,
-                                "--host", "log:" + hostLog, "--report", report});
+  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--seconds", "90", "--input", script,
+                                "--save", save, "--host", "log:" + hostLog, "--report", report, "--summary"});
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = json::parse(test::Slurp(report));
   EXPECT_EQ(rep["level"]["resultShown"], true);
   EXPECT_EQ(rep["level"]["message"], "");
+  EXPECT_EQ(rep["level"]["finishTime"], nullptr);
+  EXPECT_EQ(
+      r.out.rfind("Map_1: finish not reached in 90.00 s of game time (the level ended)\nfuel left: 0.0\n", 0),
+      0u)
+      << r.out;
   EXPECT_LE(rep["car"]["fuelAmount"].get<double>(), 0.0);
   EXPECT_LT(std::abs(rep["car"]["x"].get<double>()), 5.0);
   int interstitials = 0, finishes = 0;

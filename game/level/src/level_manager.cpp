@@ -4,6 +4,7 @@
 #include "game/level/ui.h"
 #include "game/vehicle/car.h"
 #include "platform/core/class_state.h"
+#include "platform/core/time.h"
 #include "platform/physics/collider.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void LevelManager::OnTriggerEnter(platform::Collider& other) {
   if (!car || completed) return;
   if (platform::VirtualCamera* main = cvcb.get()) main->follow.reset();
   completed = true;
+  finishTime = platform::Time::now;
   StartRoutine(DelayMapComplete());
   BehaviorCamera::Finish();
   car->Stop();

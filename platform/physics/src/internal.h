@@ -140,6 +140,8 @@ struct WorldImpl : b2ContactListener, b2DestructionListener, b2ContactFilter {
 
   std::vector<float> stepSamples;
   double lastStepMs = 0, lastFixedStepMs = 0;
+  // The run's peaks, taken after every step.
+  int maxBodies = 0, maxAwakeBodies = 0, maxContacts = 0;
 
   static WorldImpl* Current();
 

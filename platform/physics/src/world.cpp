@@ -494,6 +494,9 @@ void WorldImpl::Step(float dt) {
   lastStepMs = std::chrono::duration<double, std::milli>(s1 - s0).count();
   lastFixedStepMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
   if (stepSamples.size() < (1u << 22)) stepSamples.push_back(static_cast<float>(lastStepMs));
+  maxBodies = std::max(maxBodies, owner.bodyCount());
+  maxAwakeBodies = std::max(maxAwakeBodies, owner.awakeBodyCount());
+  maxContacts = std::max(maxContacts, touchingContacts);
 }
 
 }  // namespace detail
@@ -555,7 +558,10 @@ nlohmann::json PhysicsWorld::PerfReport() const {
   return {{"physicsMs", {{"median", median}, {"p99", p99}, {"steps", impl_->stepSamples.size()}}},
           {"bodies", bodyCount()},
           {"awakeBodies", awakeBodyCount()},
-          {"contacts", contactCount()}};
+          {"contacts", contactCount()},
+          {"maxBodies", impl_->maxBodies},
+          {"maxAwakeBodies", impl_->maxAwakeBodies},
+          {"maxContacts", impl_->maxContacts}};
 }
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <typeindex>
 
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/script.h"
+#include "platform/core/types.h"
 
 namespace platform {
 
@@ -396,7 +398,16 @@ Json UiSystem::ListClickable() {
     add("click", b->onClick);
     add("down", b->onDown);
     add("up", b->onUp);
-    out.push_back({{"path", e.object->Path()}, {"operations", ops}, {"bindings", bindings}});
+    // The registered type of every component on the object, so a script can tell buttons apart by what
+    // they are rather than by where they sit.
+    Json components = Json::array();
+    for (const auto& c : e.object->components())
+      if (const TypeInfo* type = TypeRegistry::Get().Find(std::type_index(typeid(*c))))
+        components.push_back(type->name);
+    out.push_back({{"path", e.object->Path()},
+                   {"components", components},
+                   {"operations", ops},
+                   {"bindings", bindings}});
   }
   return out;
 }

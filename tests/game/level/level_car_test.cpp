@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/level/level_report.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/car.h"
@@ -130,6 +131,7 @@ TEST_F(LevelCarTest, TheFinishStopsTheCarAndCompletesTheMap0point8SecondsLater) 
   while (!finish->completed && Time::now < 3) Frame();
   ASSERT_TRUE(finish->completed);
   double crossed = Time::now;
+  EXPECT_EQ(game::DumpLevel()["finishTime"], crossed) << "the report says when the car crossed";
   EXPECT_EQ(game::LevelManager::cvcb->follow.get(), nullptr) << "the main camera stops following";
   EXPECT_EQ(Cam("Finish").priority(), 18);
   for (auto* b : car().object().FindAllInChildren<platform::RigidBody>())
@@ -150,6 +152,7 @@ TEST_F(LevelCarTest, TheFinishStopsTheCarAndCompletesTheMap0point8SecondsLater) 
   EXPECT_EQ(TextOf("Canvas/Result/Message"), "Completed!");
   RunGameSeconds(2);
   EXPECT_EQ(game::CurrentCoins(), coins) << "one payout";
+  EXPECT_EQ(game::DumpLevel()["finishTime"], crossed) << "the first crossing counts";
   int finishes = 0;
   for (auto& e : GameEvents()) finishes += e.first == "finish";
   EXPECT_EQ(finishes, 1);

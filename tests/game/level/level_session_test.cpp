@@ -59,7 +59,9 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"countDamagedPart", 7},
                                                  {"resultShown", true},
                                                  {"message", "Completed!"},
-                                                 {"earned", c.earned}}));
+                                                 {"earned", c.earned},
+                                                 {"finishTime", nullptr}}))
+        << "completed by call, without the car crossing the finish";
 
     // Both the coins and the completed map are on disk: a kill now loses neither.
     ReopenStore();

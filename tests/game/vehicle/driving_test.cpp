@@ -91,6 +91,26 @@ TEST_F(DrivingTest, GasFlagAndKeyGInOneFrameApplyTwice) {
   Frame();
 }
 
+TEST_F(DrivingTest, FuelBurnsByTheTimeScaleAsWellAsByGameTime) {
+  // Two real seconds of gas at each scale. Game time shrinks with the scale and the burn rate shrinks
+  // with it once more: slow motion at 0.125 burns 1/64 of the full-speed fuel per real second, not 1/8.
+  FixtureCar c = BuildCar({0, 1.0f});
+  Frame();  // first activation
+  InputController::gas = true;
+  for (float scale : {1.0f, 0.125f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    platform::Time::scale = scale;
+    platform::Time::fixedStep = 0.02f * scale;
+    c.car->fuelAmount = 1;
+    const double start = platform::Time::now;
+    Frames(120);
+    const double gameTime = platform::Time::now - start;
+    EXPECT_NEAR(gameTime, 2.0 * scale, 1e-4);
+    EXPECT_NEAR(1 - c.car->fuelAmount, 0.1 * scale * gameTime, 1e-5);
+  }
+  InputController::gas = false;
+}
+
 TEST_F(DrivingTest, GasWithoutFuelBrakesAndRaisesTheDrag) {
   FixtureCar c = BuildCar({0, 1.0f});
   Frame();

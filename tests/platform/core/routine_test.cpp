@@ -55,7 +55,45 @@ Routine Outer(std::vector<std::string>& log) {
   log.push_back("outer resumed @" + std::to_string(Time::frameCount));
 }
 
+/// From one of its own hooks, starts a routine that waits for the next frame; records the frame it
+/// started in and the frame it resumed in.
+class StartsFromItsHook : public platform::Behaviour {
+ public:
+  enum class Hook { PhysicsStep, Frame, LateFrame };
+  Hook hook = Hook::Frame;
+  long long startedIn = -1, resumedIn = -1;
+
+  void OnPhysicsStep() override { StartIn(Hook::PhysicsStep); }
+  void OnFrame() override { StartIn(Hook::Frame); }
+  void OnLateFrame() override { StartIn(Hook::LateFrame); }
+
+ private:
+  void StartIn(Hook h) {
+    if (h != hook || startedIn >= 0) return;
+    startedIn = Time::frameCount;
+    StartRoutine(ResumeNextFrame());
+  }
+  Routine ResumeNextFrame() {
+    co_await Wait::NextFrame();
+    resumedIn = Time::frameCount;
+  }
+};
+
 }  // namespace
+
+TEST_F(Routines, ANextFrameWaitStartedInAHookResumesInTheNextFrame) {
+  // The frame's routines run after every OnFrame; a wait begun in this frame's OnFrame (or earlier in
+  // the frame) must still skip them.
+  using Hook = StartsFromItsHook::Hook;
+  for (Hook hook : {Hook::PhysicsStep, Hook::Frame, Hook::LateFrame}) {
+    SCOPED_TRACE(static_cast<int>(hook));
+    auto* b = MakeObject("Starter")->Add<StartsFromItsHook>();
+    b->hook = hook;
+    Frames(4);  // at 1/60 s frames the first fixed step of 0.02 s falls in the second frame
+    ASSERT_GE(b->startedIn, 0);
+    EXPECT_EQ(b->resumedIn, b->startedIn + 1);
+  }
+}
 
 TEST_F(Routines, SecondsAreGameTimeAtEveryScale) {
   struct Case {

@@ -258,5 +258,24 @@ TEST_F(HierarchyTest, HandlersMayAddJointsAndChangeLayers) {
   EXPECT_NEAR(DeltaAngle(a->transform().rotation(), b->transform().rotation()), 0.0f, 2.0f);
 }
 
+TEST_F(BodyTest, PerfReportKeepsTheRunsPeaksBesideTheValuesNow) {
+  Ground();
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 10; ++i) boxes.push_back(Box("Box" + std::to_string(i), {2.5f + i * 5.0f, 0.55f}, {1, 1}));
+  RunSteps(10);  // landed mid-edge of the ground chain, one contact each, none asleep yet
+  const int bodies = world->bodyCount(), awake = world->awakeBodyCount(), contacts = world->contactCount();
+  ASSERT_EQ(awake, 10);
+  ASSERT_EQ(contacts, 10);
+  for (int i = 0; i < 7; ++i) Destroy(boxes[i]);
+  RunSteps(3);
+  nlohmann::json perf = world->PerfReport();
+  EXPECT_EQ(perf["bodies"], bodies - 7);
+  EXPECT_EQ(perf["awakeBodies"], 3);
+  EXPECT_EQ(perf["contacts"], 3);
+  EXPECT_EQ(perf["maxBodies"], bodies);
+  EXPECT_EQ(perf["maxAwakeBodies"], 10);
+  EXPECT_EQ(perf["maxContacts"], 10);
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -347,6 +347,7 @@ TEST_F(UiTest, ListsActiveClickableButtons) {
   Json list = ui->ListClickable();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["path"], "HUD/Gas");
+  EXPECT_EQ(list[0]["components"], Json::array({"RectTransform", "Image", "Button"}));
   EXPECT_EQ(list[0]["operations"], Json::array({"Click", "Down", "Up"}));
   EXPECT_EQ(list[0]["bindings"][1],
             (Json{{"event", "down"}, {"target", "Controls"}, {"operation", "Down"}, {"argument", "gas"}}));
