@@ -109,6 +109,8 @@ class Garage : public platform::Behaviour {
   /// button's stage count, installs it and refreshes the button. Nothing for an index outside 0..6 or
   /// without a car.
   static void SelectUpgradablePart(int indexUpgradablePart, BtnUpgradeCar& button);
+  /// Starts the inscription car's upgrade remark (0.3 s later) if one is in the scene.
+  static void SayUpgradeRemark();
   /// When every active upgrade button is at its maximum: unlocks the next car (clamped to the last),
   /// showing iconUnlock when it was locked, and saves "cars".
   static void CheckLevelUpgradeCar();
@@ -137,6 +139,8 @@ class Garage : public platform::Behaviour {
   static void InitializeButtons();
   /// The highest switch index: the last car, or one past it (the inscription car) once all are open.
   int LastSwitchIndex() const;
+  /// Whether `o` is the inscription car (or, with a stand-in template, an object that is neither a car
+  /// nor a preview).
   bool IsInscription(const platform::SceneObject& o) const;
   platform::Routine LeaveAndRemove(platform::Ref<platform::SceneObject> c, platform::Vec2 target);
   platform::RoutineHandle moveRoutine_;

@@ -119,6 +119,8 @@ class Car : public platform::Behaviour {
 /// Puts the current car ("curCar") into a level at its own position, unless a car is there already.
 class SpawnCar : public platform::Behaviour {
  public:
+  /// Every garage car in the garage's order; a content file listing another number than countCars
+  /// fails to load.
   std::vector<platform::Ref<platform::SceneObject>> cars;
   platform::Ref<platform::SceneObject> texto;
   void OnCreate() override;

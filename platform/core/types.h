@@ -269,6 +269,20 @@ class TypeBuilder {
     return *this;
   }
 
+  /// A field whose value, as loaded from content, `check` vets before it is kept: `check` rejects it by
+  /// calling FieldReader::Fail, so the error names the file and the place.
+  template <class V>
+  TypeBuilder& Field(std::string name, V T::*member, std::function<void(const V&, FieldReader&)> check) {
+    Field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.load = [member, check = std::move(check)](Component& c, const Json& j, FieldReader& r) {
+      V& value = static_cast<T&>(c).*member;
+      FieldCodec<V>::Load(j, value, r);
+      check(value, r);
+    };
+    return *this;
+  }
+
   /// A field with custom access (for values behind setters).
   template <class V>
   TypeBuilder& Property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {

@@ -55,6 +55,25 @@ class LevelRunFixture : public SavedGameTest {
     SavedGameTest::TearDown();
   }
 
+  /// Runs frames of 1/60 s until `seconds` of frame time have passed.
+  void Run(float seconds) {
+    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5f); i < n; ++i) runtime_->Frame(1.0f / 60);
+  }
+  /// A finger's tap on the UI object at `path`: pressed and released at its centre through the UI's
+  /// hit-testing (whatever lies in front takes the press), then one frame.
+  void Tap(const std::string& path) {
+    platform::SceneObject* o = platform::FindByReference(path);
+    ASSERT_NE(o, nullptr) << "no active object " << path;
+    auto* rect = o->Get<platform::RectTransform>();
+    ASSERT_NE(rect, nullptr) << path << " is no UI object";
+    ui_.Layout();
+    const platform::Vec2 at = rect->ScreenCentre();
+    ui_.QueuePointerDown(kTapPointer, at);
+    ui_.QueuePointerUp(kTapPointer, at);
+    runtime_->Frame(1.0f / 60);
+  }
+  static constexpr int kTapPointer = 7;
+
   platform::SpriteCatalog sprites_;
   std::unique_ptr<platform::ContentLibrary> content_;
   platform::NoneHost none_;

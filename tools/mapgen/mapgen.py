@@ -1,5 +1,6 @@
 """Building blocks of the level scenes: the ground line and its art, the backdrop, the HUD and result
-canvas, the camera director and the scene's roots. The make_map_N.py scripts lay out one level each.
+canvas (one template, LevelCanvas, that every level places), the camera director and the scene's roots.
+The make_map_N.py scripts lay out one level each.
 """
 import json
 import sys
@@ -7,10 +8,12 @@ import math
 import os
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenegen"))
+from garage_cars import INSCRIPTION, car_templates, template_refs  # noqa: E402
 from russian import fit_russian  # noqa: E402
 from scene_ui import bind, button, image, text  # noqa: E402
 
 MAX_SEGMENT = 2.0
+CANVAS_TEMPLATE = "LevelCanvas"
 
 
 def ground_points(profile):
@@ -155,7 +158,8 @@ def canvas():
             image("ui_white", "#00000080", raycast=False),
             {"type": "Slider", "interactable": False, "fill": {"path": "Canvas/HUD/Progress/Fill"},
              "minValue": 0, "maxValue": 1, "value": 0},
-            {"type": "PathShower", "finish": {"path": "Finish"}}],
+            # Each level points this at its own finish line (see level_canvas).
+            {"type": "PathShower", "finish": None}],
            children=[ui("Fill", None, None, [0, 0], None, [image("ui_white", "#f0a030ff", raycast=False)],
                         stretch=True)]),
         ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [text("0", 64, "#ffe070", "right", True)],
@@ -199,6 +203,42 @@ def canvas():
         {"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],
         "children": [hud, skip, pause, result]}
+
+
+def canvas_template():
+    """The canvas as a template: its root is named after the template, and its references run from the
+    root ("HUD/Gas", "" for the root itself) instead of from the scene ("Canvas/HUD/Gas")."""
+    def relative(node):
+        if isinstance(node, dict):
+            if set(node) == {"path"} and isinstance(node["path"], str):
+                p = node["path"]
+                if p == "Canvas" or p.startswith("Canvas/"):
+                    return {"path": p[len("Canvas/"):] if p != "Canvas" else ""}
+            return {k: relative(v) for k, v in node.items()}
+        if isinstance(node, list):
+            return [relative(v) for v in node]
+        return node
+    t = relative(fit_russian(canvas()))
+    t["name"] = CANVAS_TEMPLATE
+    return t
+
+
+def level_canvas():
+    """The level's placement of the shared canvas, its progress bar running to the level's finish."""
+    return {"template": CANVAS_TEMPLATE, "name": "Canvas", "overrides": [
+        {"path": "HUD/Progress", "components": {"PathShower": {"finish": {"path": "Finish"}}}}]}
+
+
+def cinematic_trigger(profile, jump_lip_x):
+    """The jump's cinematic trigger: an area just before the lip, from a little below the lip's height
+    upwards. Once it has framed the car it slides after it (at its own height) until it is level with the
+    car; starting above the ground beyond the jump, it never meets the car again there, so the car
+    standing at the finish sets off no second slow motion."""
+    lip_y = max(y for x, y, _ in profile if abs(x - jump_lip_x) < 1e-6)
+    bottom, height = lip_y - 1.0, 14.0
+    return {"name": "JumpCinematic", "position": [jump_lip_x - 1, bottom + height / 2], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "size": [2, height]},
+        {"type": "CinematicTrigger", "delay": 1.8}]}
 
 
 def director(jump_lip_x, finish_x, opening=(55, 6)):
@@ -258,9 +298,7 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
         {"name": "Ground", "tag": "GROUND", "components": [
             {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
          "children": ground_art(pts, (profile[0][0], profile[-1][0]))},
-        {"name": "JumpCinematic", "position": [jump_lip_x - 1, 8], "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": [2, 14]},
-            {"type": "CinematicTrigger", "delay": 1.8}]},
+        cinematic_trigger(profile, jump_lip_x),
         finish(finish_x),
         *extra,
         {"name": "SlowMo", "components": [{"type": "SlowMoManager"}]},
@@ -268,14 +306,23 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
         {"template": "SoundLauncher", "position": [start[0] + 4, start[1] + 2]},
         director(jump_lip_x, finish_x, opening),
         {"name": "CarSpawn", "position": list(start), "components": [
-            {"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}], "texto": {"template": "Texto"}}]},
-        canvas(),
+            {"type": "SpawnCar", "cars": template_refs(car_templates()), "texto": {"template": INSCRIPTION}}]},
+        level_canvas(),
     ]
     return pts, objects
 
 
+def write_canvas_template():
+    """Writes content/templates/LevelCanvas.json: the HUD, skip, pause and result panels of every level."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "content", "templates", CANVAS_TEMPLATE + ".json")
+    with open(path, "w") as f:
+        json.dump(canvas_template(), f, indent=1)
+        f.write("\n")
+
+
 def write_scene(name, pts, objects):
-    """Writes content/scenes/<name>.json."""
+    """Writes content/scenes/<name>.json, and the canvas template the level places."""
+    write_canvas_template()
     root = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json")
     os.makedirs(os.path.dirname(root), exist_ok=True)
     with open(root, "w") as f:

@@ -8,6 +8,7 @@ Run from the repository root: python3 tools/scenegen/make_garage.py
 
 import json
 
+from garage_cars import INSCRIPTION, car_templates, template_refs
 from russian import fit_russian
 from scene_ui import bind, button, image, text
 import os
@@ -67,7 +68,9 @@ def canvas():
                {"type": "LayoutGroup", "direction": "row", "spacing": 20, "padding": 20, "align": "center"},
                children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
     # The map selection: pages of map buttons, shown in place of the upgrades by OpenMaps.
-    maps = {"template": "MapPanel", "active": False}
+    # Its close button leads back to the upgrades, as the upgrade-panel button does.
+    maps = {"template": "MapPanel", "active": False, "overrides": [
+        {"path": "Close", "components": {"Button": {"onClick": [bind("Garage", "OpenGarage")]}}}]}
     children = [
         panel,
         maps,
@@ -119,7 +122,8 @@ def world():
                   for side, x in (("Left", -17), ("Right", 17))]
     garage = {"name": "Garage", "components": [{
         "type": "Garage",
-        "cars": [{"template": "Car_1"}, {"template": "Car_2"}, {"template": "Car_3"}],
+        "cars": template_refs(car_templates()),
+        "textox": {"template": INSCRIPTION},
         "iconsBlood": ["ui_blood_dark", "ui_blood_red"],
         "pointSpawnCar": {"path": "Point Spawn Car"},
         "txtCoins": {"path": "Canvas/Coins"},

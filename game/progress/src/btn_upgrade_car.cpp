@@ -172,6 +172,9 @@ void BtnUpgradeCar::OnClick(int indexUpgradablePart) {
     }
     if (SoundsManager::enabled())
       if (auto* source = SoundsManager::CreateSound(shown->transform(), sound, false)) source->priority = 1;
+  } else if (!shown) {
+    // The inscription car on show buys nothing, but has something to say about it.
+    Garage::SayUpgradeRemark();
   }
   PelvantoAdapter::OnMenuAction("OnUpgrade", "");
 }

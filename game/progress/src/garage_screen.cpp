@@ -173,7 +173,9 @@ void Garage::SwitchCar(int dir) {
     moveRoutine_ = StartRoutine(Move(Ref<SceneObject>(copy), {0, copy->transform().position().y}));
   }
   carObject = Ref<SceneObject>(copy);
-  car = Ref<Car>(copy ? copy->Get<Car>() : nullptr);
+  // The inscription car carries a Car to be driven in a level, but it has no parts to upgrade: the
+  // upgrade panel keeps the last car, as for a preview.
+  car = Ref<Car>(copy && !IsInscription(*copy) ? copy->Get<Car>() : nullptr);
   if (car) InitializeButtons();
   PelvantoAdapter::OnMenuAction("SwitchCar", "");
 }
@@ -187,7 +189,12 @@ int Garage::LastSwitchIndex() const {
 }
 
 bool Garage::IsInscription(const SceneObject& o) const {
-  return textox && !o.Get<Car>() && o.tag != tags::kCarPreview;
+  return o.Get<Texto>() || (textox && !o.Get<Car>() && o.tag != tags::kCarPreview);
+}
+
+void Garage::SayUpgradeRemark() {
+  if (Texto* inscription = platform::FindFirst<Texto>())
+    inscription->StartRoutine(inscription->SwitchToUpgradeText(TextoRemarks::Upgrade(Language::rus)));
 }
 
 platform::Routine Garage::LeaveAndRemove(Ref<SceneObject> c, Vec2 target) {
@@ -202,7 +209,9 @@ platform::Routine Garage::Move(Ref<SceneObject> c, Vec2 target) {
     Vec2 at{p.x, p.y};
     Vec2 d{target.x - at.x, target.y - at.y};
     if (std::sqrt(d.x * d.x + d.y * d.y) <= kArrival) {
-      SetSimulationPhysics(*c, true);
+      // The inscription stands still as a display piece: switching its physics on would drop its
+      // body and wake the letters it keeps still.
+      if (!IsInscription(*c)) SetSimulationPhysics(*c, true);
       co_return;
     }
     Vec2 next = platform::SmoothDamp(at, target, velocity, kSmoothTime, platform::Time::delta);
@@ -299,8 +308,7 @@ void Garage::SelectUpgradablePart(int indexUpgradablePart, BtnUpgradeCar& button
     }
     button.UpdateViewStages((c->*read)());
   }
-  if (Texto* inscription = platform::FindFirst<Texto>())
-    inscription->StartRoutine(inscription->SwitchToUpgradeText(TextoRemarks::Upgrade(Language::rus)));
+  SayUpgradeRemark();
 }
 
 void Garage::CheckLevelUpgradeCar() {

@@ -1,6 +1,8 @@
 // Registration of the vehicle's component types and the run report's car section.
 
 #include "game/common/types.h"
+#include "game/progress/garage.h"
+#include "game/progress/progress.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
@@ -14,6 +16,22 @@
 namespace game {
 
 using platform::TypeBuilder;
+
+namespace {
+using CarList = std::vector<platform::Ref<platform::SceneObject>>;
+
+/// One spawner entry per garage car, in the garage's order: with a shorter list the missing cars would
+/// be replaced by the inscription car.
+std::function<void(const CarList&, platform::FieldReader&)> SpawnerCarsCheck() {
+  return [](const CarList& cars, platform::FieldReader& r) {
+    if (!ProgressConfigured()) return;
+    const int expected = Garage::countCars();
+    if (static_cast<int>(cars.size()) != expected)
+      r.Fail("the spawner lists " + std::to_string(cars.size()) + " cars; the garage has " +
+             std::to_string(expected) + " (countCars)");
+  };
+}
+}  // namespace
 
 void RegisterVehicleTypes() {
   auto& reg = platform::TypeRegistry::Get();
@@ -65,7 +83,8 @@ void RegisterVehicleTypes() {
     t.Operation("Stop", &Car::Stop);
   });
   reg.Register<SpawnCar, platform::Behaviour>("SpawnCar", [](TypeBuilder<SpawnCar>& t) {
-    t.Field("cars", &SpawnCar::cars);
+    t.Field("cars", &SpawnCar::cars, SpawnerCarsCheck());
+
     t.Field("texto", &SpawnCar::texto);
   });
   reg.Register<CarDestroyer, platform::Behaviour>("CarDestroyer");

@@ -356,7 +356,8 @@ Json TestLevel() {
      "components": [{"type": "BoxCollider", "size": [400, 1], "friction": 1}]},
     {"name": "Lang", "components": [{"type": "Language"}]},
     {"name": "CarSpawn", "position": [0, 1.2],
-     "components": [{"type": "SpawnCar", "cars": [{"template": "Car_1"}], "texto": {"template": "Texto"}}]}
+     "components": [{"type": "SpawnCar", "cars": [{"template": "Car_1"}, {"template": "Car_2"}, {"template": "Car_3"}],
+                     "texto": {"template": "Texto"}}]}
   ]})");
 }
 
