@@ -2,10 +2,12 @@
 // The player's car: driving law, fuel, installation of its upgradable parts at the stored stages,
 // flight test for the camera, and the two helpers that place and remove cars (SpawnCar, CarDestroyer).
 //
-// A car is one template: a root object carrying Car (with a rigid body of its own and the wheel joints),
-// whose direct children are the body parts (layer 12) and wheels (layer 13), each with its own body,
-// plus child objects for the tuning components. A collider belongs to the player's car when its
-// object's parent carries a Car.
+// A car is one template: a root object carrying Car, whose direct children are the body parts
+// (layer 12) and wheels (layer 13), each with its own body and colliders, plus child objects for the
+// tuning components. A collider belongs to the player's car when its object's parent carries a Car, so
+// the root has no colliders of its own: it keeps a light body (the tilt, the roll angle, the camera and
+// the ground ray read it) welded by a fixed joint to a chassis child that carries the car's weight, the
+// chassis collider and the wheel joints.
 
 #include <cstdint>
 #include <string>

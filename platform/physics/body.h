@@ -42,7 +42,9 @@ class RigidBody : public Component {
   /// When true the mass comes from the colliders' densities; otherwise `mass` holds.
   bool useAutoMass() const { return useAutoMass_; }
   void SetUseAutoMass(bool on);
-  /// The body's mass (kg): the explicit one, or the one the densities give.
+  /// The body's mass (kg): the explicit one, or the one the densities give. A body with an explicit
+  /// mass and no colliders turns like a disc of radius 0.5 m of that mass, so it can be welded to
+  /// others without holding them at a fixed rotation.
   float mass() const;
   /// Sets an explicit mass (and switches auto mass off).
   void SetMass(float kg);

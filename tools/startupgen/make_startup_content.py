@@ -145,11 +145,12 @@ def texto():
     children, pieces = [], []
     for i, (ch, x) in enumerate(zip(LETTERS, xs)):
         name = f"Letter_{i}_{ch}"
-        comps = [{"type": "RigidBody", "mass": 2, "angularDrag": 0.5},
+        # the middle letter is the chassis: it carries the axles and the weight, welded to a light root
+        comps = [{"type": "RigidBody", "mass": 15 if ch == "X" else 2, "angularDrag": 0.5},
                  {"type": "BoxCollider", "size": [w * 0.9, h * 0.9], "friction": 0.4},
                  {"type": "SpriteRenderer", "sprite": f"letter_{ch}", "sortingOrder": 10},
-                 {"type": "FixedJoint", "connectedBody": {"path": ""}}]
-        if ch == "X":  # the middle letter carries the axles
+                 {"type": "FixedJoint", "connectedBody": {"path": "" if ch == "X" else "Letter_2_X"}}]
+        if ch == "X":
             for k, wx in enumerate((-wheel_x, wheel_x)):
                 comps.append({"type": "WheelJoint", "connectedBody": {"path": f"Wheel_{k}"},
                               "anchor": [wx - x, wheel_y - letter_y],
@@ -167,8 +168,8 @@ def texto():
                                         {"type": "SpriteRenderer", "sprite": "letter_O", "sortingOrder": 12}]})
         pieces.append({"path": name})
     return {"name": "Texto", "tag": "CAR", "layer": 12, "components": [
-        {"type": "RigidBody", "mass": 14, "angularDrag": 0.5},
-        {"type": "Car", "corpus": {"path": ""}, "spark": {"template": "Spark"}, "maxSpeed": -2600,
+        {"type": "RigidBody", "mass": 1, "angularDrag": 0.5},
+        {"type": "Car", "corpus": {"path": "Letter_2_X"}, "spark": {"template": "Spark"}, "maxSpeed": -2600,
          "maxBackSpeed": 1500, "acceleration": 1200, "fuelConsumption": 0.5},
         {"type": "WorldText", "text": "TEXTO", "fontSize": 0.32, "color": "#fff4d6", "bold": True},
         {"type": "Texto", "objectsForDisable": pieces, "mainText": {"path": ""}},

@@ -9,6 +9,9 @@ using detail::ToB2;
 using detail::WorldImpl;
 
 namespace {
+// A body without colliders turns like a disc of this radius (metres) and its own mass.
+constexpr float kColliderlessRadius = 0.5f;
+
 b2BodyType ToB2Type(BodyType t) {
   switch (t) {
     case BodyType::Dynamic:
@@ -139,7 +142,9 @@ void RigidBody::ApplyMass() {
     float iCentre = md.I - md.mass * c2;
     md.I = iCentre * (target / md.mass) + target * c2;
   } else {
-    md.I = 0;
+    // No colliders: Box2D would give the body no rotational inertia, which holds it (and whatever is
+    // welded to it) at a fixed rotation. It turns as a disc of its mass instead.
+    md.I = target * kColliderlessRadius * kColliderlessRadius / 2;
     md.center.SetZero();
   }
   md.mass = target;

@@ -71,7 +71,7 @@ TEST_F(ContentDriveTest, TemplatesAreCompleteCars) {
     auto* car = t.Get<game::Car>();
     ASSERT_NE(car, nullptr);
     EXPECT_NE(t.Get<platform::RigidBody>(), nullptr);
-    EXPECT_EQ(t.GetAll<platform::WheelJoint>().size(), 2u);
+    EXPECT_EQ(t.FindAllInChildren<platform::WheelJoint>(true).size(), 2u);
     ASSERT_TRUE(car->engine && car->transmission && car->fuelTank && car->stabs);
     EXPECT_NE(car->engine->Get<game::Engine>(), nullptr);
     EXPECT_NE(car->transmission->Get<game::Transmission>(), nullptr);

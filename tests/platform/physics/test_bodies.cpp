@@ -100,6 +100,36 @@ TEST_F(BodyTest, FixedJointHoldsThePlateUntilRemoved) {
   EXPECT_LT(plate->transform().position().y, 0.5f) << "the plate fell once the joint went";
 }
 
+// A light body without colliders welded to a hull (a car's root on its chassis): torque on it turns
+// the pair, and the pair turns as one when the hull is spun. Box2D alone would give such a body no
+// rotational inertia and hold it, and everything welded to it, at a fixed rotation.
+TEST_F(BodyTest, ABodyWithoutCollidersTurnsWithWhatItIsWeldedTo) {
+  SceneObject* hull = Box("Hull", {0, 5}, {3, 0.6f}, BodyType::Dynamic, 29);
+  SceneObject* root = NewObject("Root", {0, 5});
+  auto* light = root->Add<RigidBody>();
+  light->SetMass(1);
+  light->SetAngularDrag(0);
+  auto* weld = root->Add<FixedJoint>();
+  weld->SetConnectedBody(hull->Get<RigidBody>());
+  auto* heavy = hull->Get<RigidBody>();
+  for (RigidBody* b : {light, heavy}) b->SetGravityScale(0);
+  heavy->SetAngularDrag(0);
+
+  for (int i = 0; i < 25; ++i) {  // half a second of torque on the light body
+    light->ApplyTorque(400);
+    RunSteps(1);
+  }
+  EXPECT_GT(hull->transform().rotation(), 3.0f) << "the torque on the light body turned the hull";
+  EXPECT_NEAR(DeltaAngle(root->transform().rotation(), hull->transform().rotation()), 0.0f, 0.5f);
+
+  heavy->SetAngularVelocity(-90);
+  light->SetAngularVelocity(-90);
+  RunSeconds(1);
+  EXPECT_NEAR(light->angularVelocity(), heavy->angularVelocity(), 1.0f);
+  EXPECT_LT(light->angularVelocity(), -60.0f) << "the pair keeps turning";
+  EXPECT_NEAR(DeltaAngle(root->transform().rotation(), hull->transform().rotation()), 0.0f, 0.5f);
+}
+
 TEST_F(BodyTest, AddingARigidBodyReHomesATriggerCollider) {
   SceneObject* crate = Box("Crate", {4, 0}, {1, 1}, BodyType::Static);
   auto* crateRec = crate->Add<Recorder>();

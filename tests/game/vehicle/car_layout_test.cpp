@@ -1,0 +1,243 @@
+// Every shipped car template, the inscription car included, keeps the car's membership rule: a
+// collider is part of the car when its object's parent carries the Car, so every solid collider sits on
+// a direct child of the root, and the root's own body is a light one without colliders. The whole mass
+// then shows in GetTotalMass, and each car drives as its figures below say.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "game/progress/progress.h"
+#include "game/startup/startup.h"
+#include "game/vehicle/parts.h"
+#include "platform/content/content.h"
+#include "platform/core/math.h"
+#include "platform/render/sprite.h"
+#include "tests/game/vehicle/vehicle_fixture.h"
+
+namespace test {
+namespace {
+
+using game::PartName;
+using platform::SceneObject;
+
+// Solid colliders that may sit deeper than a direct child of the root, by their path below it (none
+// yet: a gun's range area is a trigger, and the driver's limbs will count as the driver's own).
+const std::set<std::string> kDeepColliderExceptions = {};
+
+// The root's own body only carries the others through its weld; it stays a small share of the car.
+constexpr float kLightRootShare = 0.05f;
+
+class CarLayoutTest : public VehicleTest {
+ protected:
+  void SetUp() override {
+    VehicleTest::SetUp();
+    game::RegisterStartupTypes();
+    std::string error;
+    ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art", &error)) << error;
+    content_ = std::make_unique<platform::ContentLibrary>(kContent);
+    world->SetSettings(platform::ParsePhysicsSettings(content_->project().physics));
+  }
+  void TearDown() override {
+    game::InputController::gas = false;
+    VehicleTest::TearDown();
+  }
+
+  // Every template whose root carries a Car, by name.
+  std::vector<std::string> CarTemplates() {
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(kContent / "templates")) {
+      if (entry.path().extension() != ".json") continue;
+      // Read as plain JSON first: only car templates are built, other templates need other systems.
+      platform::Json doc = platform::ReadJsonFile(entry.path(), entry.path().filename().string());
+      bool isCar = false;
+      for (auto& c : doc.value("components", platform::Json::array()))
+        isCar = isCar || c.value("type", "") == "Car";
+      if (isCar) names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The path of `o` below `root`.
+  static std::string PathBelow(const SceneObject& o, const SceneObject& root) {
+    std::string path;
+    for (const SceneObject* p = &o; p && p != &root; p = p->parent())
+      path = path.empty() ? p->name : p->name + "/" + path;
+    return path;
+  }
+
+  const std::filesystem::path kContent = std::filesystem::path(SCRAPDRIVE_SOURCE_DIR) / "content";
+  platform::SpriteCatalog sprites_;
+  std::unique_ptr<platform::ContentLibrary> content_;
+};
+
+TEST_F(CarLayoutTest, EverySolidColliderIsOnADirectChildOfTheRoot) {
+  std::vector<std::string> cars = CarTemplates();
+  for (const char* expected : {"Car_1", "Car_2", "Car_3", "Texto"})
+    EXPECT_NE(std::find(cars.begin(), cars.end(), expected), cars.end()) << expected;
+  for (const std::string& name : cars) {
+    SCOPED_TRACE(name);
+    const SceneObject& root = content_->Template(name);
+    for (platform::Collider* c : root.FindAllInChildren<platform::Collider>(true)) {
+      if (c->isTrigger()) continue;
+      const SceneObject& o = c->object();
+      std::string path = PathBelow(o, root);
+      EXPECT_NE(&o, &root) << "the root carries a solid collider";
+      if (&o == &root || kDeepColliderExceptions.count(path)) continue;
+      EXPECT_EQ(o.parent(), &root) << path << " is no direct child of the root";
+      if (o.parent() != &root) continue;
+      EXPECT_NE(o.Get<platform::RigidBody>(), nullptr) << path << " has no body of its own";
+      EXPECT_EQ(o.tag, "CAR") << path;
+      EXPECT_TRUE(o.layer == 12 || o.layer == 13) << path << " on layer " << o.layer;
+    }
+  }
+}
+
+TEST_F(CarLayoutTest, TheRootIsALightBodyWeldedToTheCar) {
+  Ground(-50, 50, 0, 4);
+  for (const std::string& name : CarTemplates()) {
+    SCOPED_TRACE(name);
+    SceneObject* car = platform::Instantiate(content_->Template(name), platform::Vec2{0, 1.5f}, 0.0f);
+    Frame();
+    auto* rootBody = car->Get<platform::RigidBody>();
+    ASSERT_NE(rootBody, nullptr) << "the root keeps a body: tilt, roll angle and camera read it";
+    float whole = 0;
+    int counted = 0;
+    for (platform::RigidBody* b : car->FindAllInChildren<platform::RigidBody>()) {
+      whole += b->mass();
+      if (b->object().parent() == car) ++counted;
+    }
+    EXPECT_LE(rootBody->mass(), whole * kLightRootShare) << "the root's body is light";
+
+    // GetTotalMass skips the root and truncates each child's mass, so it may lose the root's mass and
+    // less than a kilogram per counted body.
+    const int total = car->Get<game::Car>()->GetTotalMass();
+    std::printf("%s: GetTotalMass %d, whole mass %.2f, root %.2f\n", name.c_str(), total, whole,
+                rootBody->mass());
+    EXPECT_LE(static_cast<float>(total), whole);
+    EXPECT_GE(static_cast<float>(total), whole - rootBody->mass() - static_cast<float>(counted));
+
+    // The root is welded to a child that carries the car's weight.
+    bool welded = false;
+    for (platform::FixedJoint* j : car->FindAllInChildren<platform::FixedJoint>()) {
+      platform::RigidBody* a = j->body();
+      platform::RigidBody* b = j->connectedBody.get();
+      platform::RigidBody* other = a == rootBody ? b : (b == rootBody ? a : nullptr);
+      if (other && other->object().parent() == car && other->mass() >= whole * 0.3f) welded = true;
+    }
+    EXPECT_TRUE(welded) << "no fixed joint from the root to the chassis";
+
+    // The body the empty-tank rule reads is a part of the car, not the light root.
+    game::Car* c = car->Get<game::Car>();
+    ASSERT_TRUE(c->corpus);
+    EXPECT_EQ(c->corpus->object().parent(), car) << "corpus is the chassis";
+    platform::Destroy(car);
+    Frame();
+  }
+}
+
+// The tilt buttons push on the root's body: a torque there turns the whole car with it.
+TEST_F(CarLayoutTest, ATorqueOnTheRootTurnsTheWholeCar) {
+  for (const std::string& name : CarTemplates()) {
+    SCOPED_TRACE(name);
+    SceneObject* car = platform::Instantiate(content_->Template(name), platform::Vec2{0, 40}, 0.0f);
+    Frame();
+    auto* root = car->Get<platform::RigidBody>();
+    game::Car* c = car->Get<game::Car>();
+    for (int i = 0; i < 6; ++i) {  // a tenth of a second of a tilt button held, counter-clockwise
+      root->ApplyTorque(static_cast<float>(c->GetTotalMass()) * 50.0f);
+      Frame();
+    }
+    const float turned = platform::DeltaAngle(0, car->transform().rotation());
+    EXPECT_GT(turned, 1.0f) << "the root did not turn";
+    for (auto& child : car->children()) {
+      if (!child->Get<platform::RigidBody>() || child->layer != 12) continue;
+      EXPECT_NEAR(platform::DeltaAngle(car->transform().rotation(), child->transform().rotation()), 0, 0.5f)
+          << child->name << " did not turn with the root";
+    }
+    platform::Destroy(car);
+    Frame();
+  }
+}
+
+// The driving figures of each car on flat ground, measured when the cars were rebuilt: seconds to
+// reach 10 units/s from a standing start, and the top speed, with a 10% tolerance.
+struct Figure {
+  const char* car;
+  const char* what;  // "to10" or "top"
+  PartName part;     // the stage that varies (the others: engine 4 for top speed, else 0)
+  int stage;
+  float expected;
+};
+
+class CarFiguresTest : public CarLayoutTest {
+ protected:
+  struct Drive {
+    float secondsTo10 = -1;
+    float topSpeed = 0;
+    bool upright = true;
+  };
+  Drive DriveFlat(const std::string& name, int engine, int transmission, float seconds) {
+    game::WriteStage(name, PartName::Engine, engine);
+    game::WriteStage(name, PartName::Transmission, transmission);
+    game::WriteStage(name, PartName::Wheel, 0);
+    game::WriteStage(name, PartName::Stabs, 0);
+    SceneObject* car = platform::Instantiate(content_->Template(name), platform::Vec2{0, 1.3f}, 0.0f);
+    auto* body = car->Get<platform::RigidBody>();
+    Drive out;
+    game::InputController::gas = true;
+    const int frames = static_cast<int>(seconds * 60);
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      float v = body->velocity().x;
+      if (out.secondsTo10 < 0 && v >= 10) out.secondsTo10 = (i + 1) / 60.0f;
+      out.topSpeed = std::max(out.topSpeed, v);
+      float a = car->Get<game::Car>()->angleCar;
+      if (a > 60 || a < -60) out.upright = false;
+    }
+    game::InputController::gas = false;
+    platform::Destroy(car);
+    Frame();
+    return out;
+  }
+};
+
+TEST_F(CarFiguresTest, EachCarDrivesAsMeasured) {
+  Ground(-50, 1500, 0, 60);
+  // The inscription car has no tuning parts: its one drive stands for every stage. Its figures date
+  // from the light root: its old root could not turn at all, so it never reared up on a launch and
+  // reached 10 units/s in 1.38 s, with a top speed of 16.15.
+  const Figure figures[] = {
+      {"Car_1", "to10", PartName::Engine, 0, 5.17f},
+      {"Car_1", "to10", PartName::Engine, 4, 2.23f},
+      {"Car_1", "top", PartName::Transmission, 0, 15.76f},
+      {"Car_1", "top", PartName::Transmission, 5, 31.28f},
+      {"Car_2", "to10", PartName::Engine, 0, 4.32f},
+      {"Car_2", "to10", PartName::Engine, 4, 1.90f},
+      {"Car_2", "top", PartName::Transmission, 0, 17.24f},
+      {"Car_2", "top", PartName::Transmission, 5, 32.94f},
+      {"Car_3", "to10", PartName::Engine, 0, 4.33f},
+      {"Car_3", "to10", PartName::Engine, 4, 1.92f},
+      {"Car_3", "top", PartName::Transmission, 0, 17.34f},
+      {"Car_3", "top", PartName::Transmission, 5, 32.96f},
+      {"Texto", "to10", PartName::Engine, 0, 1.53f},
+      {"Texto", "top", PartName::Transmission, 0, 15.68f},
+  };
+  for (const Figure& f : figures) {
+    const bool top = std::string(f.what) == "top";
+    SCOPED_TRACE(testing::Message() << f.car << " " << f.what << " at " << game::PartWord(f.part) << " "
+                                    << f.stage);
+    Drive d = top ? DriveFlat(f.car, 4, f.stage, 12) : DriveFlat(f.car, f.stage, 0, 8);
+    float measured = top ? d.topSpeed : d.secondsTo10;
+    std::printf("%s %s %s %d: %.3f\n", f.car, f.what, std::string(game::PartWord(f.part)).c_str(), f.stage,
+                measured);
+    EXPECT_TRUE(d.upright);
+    ASSERT_GT(measured, 0) << "never reached 10 units/s";
+    EXPECT_NEAR(measured, f.expected, f.expected * 0.1f);
+  }
+}
+
+}  // namespace
+}  // namespace test
