@@ -115,6 +115,21 @@ void BM_ToggleASubtree(benchmark::State& state) {
 }
 BENCHMARK(BM_ToggleASubtree)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+void BM_FrameWithHooklessComponents(benchmark::State& state) {
+  World w;
+  // Like the ground of a level: many components that override no per-frame hook, and one that does.
+  FillForLookups(w, 10, false);
+  for (int r = 0; r < state.range(0) / 10; ++r) {
+    auto root = std::make_unique<SceneObject>("Piece");
+    root->Add<Rare>();
+    for (int c = 0; c < 9; ++c) root->CreateChild("Child")->Add<Rare>();
+    w.rt.AddToScene(std::move(root));
+  }
+  for (auto _ : state) w.rt.Frame(1.0f / 60.0f);
+  state.SetLabel(std::to_string(state.range(0)) + " components without hooks + 10 behaviours, per frame");
+}
+BENCHMARK(BM_FrameWithHooklessComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 Routine Ticker() {
   for (;;) co_await Wait::NextFrame();
 }

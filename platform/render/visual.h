@@ -52,6 +52,7 @@ class VisualComponent : public Behaviour {
  protected:
   /// What Bounds() depends on besides the transforms, as a key (the sprite shown, say); 0, the
   /// default, for bounds that change by themselves (particles, trails), computed at every call.
+  /// A subclass that makes Bounds() read more must fold that into its key too.
   virtual std::uint64_t BoundsKey() const { return 0; }
 
  public:
