@@ -60,6 +60,76 @@ void BM_FrameWithEmptyBehaviours(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithEmptyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A component type that only one object carries, or none.
+class Rare : public Component {};
+
+/// A scene of `objects` objects (roots of 10, a behaviour on each); with `withRare`, one more object,
+/// last in hierarchy order, carries the only Rare.
+void FillForLookups(World& w, int objects, bool withRare) {
+  for (int r = 0; r < objects / 10; ++r) {
+    auto root = std::make_unique<SceneObject>("Root");
+    root->Add<Idle>();
+    for (int c = 0; c < 9; ++c) root->CreateChild("Child")->Add<Idle>();
+    w.rt.AddToScene(std::move(root));
+  }
+  if (withRare) w.rt.AddToScene(std::make_unique<SceneObject>("Last"))->CreateChild("Deepest")->Add<Rare>();
+}
+
+void BM_FindFirstLastInOrder(benchmark::State& state) {
+  World w;
+  FillForLookups(w, static_cast<int>(state.range(0)), true);
+  for (auto _ : state) benchmark::DoNotOptimize(FindFirst<Rare>());
+  state.SetLabel(std::to_string(state.range(0)) + " objects, the only Rare last, per look-up");
+}
+BENCHMARK(BM_FindFirstLastInOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+void BM_FindFirstAbsent(benchmark::State& state) {
+  World w;
+  FillForLookups(w, static_cast<int>(state.range(0)), false);
+  for (auto _ : state) benchmark::DoNotOptimize(FindFirst<Rare>());
+  state.SetLabel(std::to_string(state.range(0)) + " objects, no Rare, per look-up");
+}
+BENCHMARK(BM_FindFirstAbsent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+void BM_GetOnAnObject(benchmark::State& state) {
+  World w;
+  SceneObject* o = w.rt.AddToScene(std::make_unique<SceneObject>("Many"));
+  for (int i = 0; i < 8; ++i) o->Add<Idle>();
+  o->Add<Rare>();
+  for (auto _ : state) benchmark::DoNotOptimize(o->Get<Rare>());
+  state.SetLabel("Get<T> past 8 other components, per look-up");
+}
+BENCHMARK(BM_GetOnAnObject)->Unit(benchmark::kNanosecond);
+
+void BM_ToggleASubtree(benchmark::State& state) {
+  World w;
+  FillForLookups(w, static_cast<int>(state.range(0)), true);
+  benchmark::DoNotOptimize(FindAll<Idle>());  // the index keeps Idle's list from here on
+  SceneObject* middle = w.rt.scene().roots()[w.rt.scene().roots().size() / 2].get();
+  for (auto _ : state) {
+    middle->SetActive(false);
+    middle->SetActive(true);
+  }
+  state.SetLabel(std::to_string(state.range(0)) +
+                 " objects: a 10-object subtree in the middle switched off and on (index kept)");
+}
+BENCHMARK(BM_ToggleASubtree)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithHooklessComponents(benchmark::State& state) {
+  World w;
+  // Like the ground of a level: many components that override no per-frame hook, and one that does.
+  FillForLookups(w, 10, false);
+  for (int r = 0; r < state.range(0) / 10; ++r) {
+    auto root = std::make_unique<SceneObject>("Piece");
+    root->Add<Rare>();
+    for (int c = 0; c < 9; ++c) root->CreateChild("Child")->Add<Rare>();
+    w.rt.AddToScene(std::move(root));
+  }
+  for (auto _ : state) w.rt.Frame(1.0f / 60.0f);
+  state.SetLabel(std::to_string(state.range(0)) + " components without hooks + 10 behaviours, per frame");
+}
+BENCHMARK(BM_FrameWithHooklessComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 Routine Ticker() {
   for (;;) co_await Wait::NextFrame();
 }

@@ -5,9 +5,11 @@
 // scene as templates (which get no callbacks). Use Instantiate/Destroy (runtime.h) to make and end
 // objects at run time: destruction is deferred to the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -21,6 +23,38 @@ class SceneObject;
 class Scene;
 struct TypeInfo;
 class Runtime;
+class ComponentIndex;
+
+namespace detail {
+/// The per-frame hooks a component type overrides, as bits; dispatch skips the others.
+enum HookBit : unsigned { kHookPhysicsStep = 1, kHookFrame = 2, kHookLateFrame = 4, kAllHooks = 7 };
+/// The hooks T overrides, read from the class itself: `&T::OnFrame` names Component's member
+/// exactly when no class between Component and T declares its own. A hook out of reach (private)
+/// counts as overridden.
+template <class T>
+constexpr unsigned HookMaskOf();
+
+/// What the runtime knows of one concrete component class: which index keys it matches (a key
+/// per type that look-ups ask for) and which hooks it overrides. One per class, kept for good.
+struct TypeRecord {
+  std::vector<signed char> match;  // per key: 1 matches, 0 does not, -1 not asked yet
+  unsigned hooks = kAllHooks;
+  bool Matches(int key, const Component& sample) {
+    if (static_cast<std::size_t>(key) < match.size() && match[key] >= 0) return match[key] != 0;
+    return Resolve(key, sample);
+  }
+  bool Resolve(int key, const Component& sample);
+};
+
+/// A new index key whose members are the components `matches` accepts (called once per class).
+int AddIndexKey(bool (*matches)(const Component&));
+/// The index key of T: components of type T or a subclass.
+template <class T>
+int IndexKeyOf();
+/// A component known to be a T, as a T.
+template <class T>
+T* CastKnown(Component* c);
+}  // namespace detail
 
 /// Placement of an object: local position (x, y and depth z), rotation about the depth axis in
 /// degrees, local scale, and the parent/children hierarchy. World values compose through the parents.
@@ -74,6 +108,9 @@ class Transform {
 
   /// Bumped on every change of this transform's own local placement.
   unsigned version() const { return version_; }
+  /// A hash of this transform's placement and every ancestor's: it changes whenever any of them
+  /// changes or the chain of parents does (cheap: no world placement is computed).
+  std::uint64_t chainKey() const;
 
  private:
   friend class SceneObject;
@@ -113,18 +150,10 @@ class SceneObject : public Trackable {
 
   /// The object's own first component of type T (or a subclass), or nullptr.
   template <class T>
-  T* Get() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
-  }
+  T* Get() const;
+  /// Every component of type T (or a subclass) on the object, in their order.
   template <class T>
-  std::vector<T*> GetAll() const {
-    std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
-  }
+  std::vector<T*> GetAll() const;
   /// The object and its active descendants, the object first, depth first: the first T found.
   /// With includeInactive, inactive descendants are searched too.
   template <class T>
@@ -140,11 +169,14 @@ class SceneObject : public Trackable {
   std::vector<T*> FindAllInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     VisitTree(includeInactive, [&](const SceneObject& o) {
-      for (auto* t : o.GetAll<T>()) out.push_back(t);
+      o.AppendAll<T>(out);
       return true;
     });
     return out;
   }
+  /// Appends every component of type T on the object to `out`.
+  template <class T>
+  void AppendAll(std::vector<T*>& out) const;
   /// The nearest ancestor (this object first) carrying a T, or nullptr.
   template <class T>
   T* FindInParents() const {
@@ -159,7 +191,7 @@ class SceneObject : public Trackable {
   T* Add() {
     auto owned = std::make_unique<T>();
     T* raw = owned.get();
-    AttachComponent(std::move(owned));
+    AttachComponent(std::move(owned), detail::HookMaskOf<T>());
     return raw;
   }
   /// Adds a component made elsewhere (content loading, the type registry).
@@ -194,15 +226,18 @@ class SceneObject : public Trackable {
   friend class Scene;
   friend class Runtime;
   friend class Lifecycle;
+  friend class ComponentIndex;
 
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
   void SetSceneRecursive(Scene* scene);
+  Component* AttachComponent(std::unique_ptr<Component> component, unsigned hooksIfNew);
 
   Transform transform_;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
+  std::size_t siblingIndex_ = 0;  // position among the parent's children or the scene's roots
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<SceneObject>> children_;
 };
@@ -258,7 +293,12 @@ class Component : public Trackable {
   friend class SceneObject;
   friend class Runtime;
   friend class Lifecycle;
+  friend class ComponentIndex;
+  friend struct detail::TypeRecord;
 
+  bool MatchesKey(int key) const { return record_->Matches(key, *this); }
+
+  detail::TypeRecord* record_ = nullptr;  // set when attached
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;    // OnCreate ran
@@ -270,5 +310,63 @@ class Component : public Trackable {
 
 /// Text form for the log: "Name (x, y, z)", or "null" for an empty or destroyed reference.
 std::string ToString(const Ref<SceneObject>& object);
+
+namespace detail {
+template <class T>
+constexpr unsigned HookMaskOf() {
+  unsigned mask = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>; })
+    mask |= kHookPhysicsStep;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>; })
+    mask |= kHookFrame;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>; })
+    mask |= kHookLateFrame;
+  return mask;
+}
+
+template <class T>
+bool MatchesType(const Component& c) {
+  if constexpr (std::is_base_of_v<T, Component>)
+    return true;
+  else
+    return dynamic_cast<const T*>(&c) != nullptr;
+}
+
+template <class T>
+int IndexKeyOf() {
+  static const int key = AddIndexKey(&MatchesType<T>);
+  return key;
+}
+
+template <class T>
+T* CastKnown(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);  // an interface beside Component
+}
+}  // namespace detail
+
+template <class T>
+T* SceneObject::Get() const {
+  const int key = detail::IndexKeyOf<T>();
+  for (auto& c : components_)
+    if (c->MatchesKey(key)) return detail::CastKnown<T>(c.get());
+  return nullptr;
+}
+
+template <class T>
+void SceneObject::AppendAll(std::vector<T*>& out) const {
+  const int key = detail::IndexKeyOf<T>();
+  for (auto& c : components_)
+    if (c->MatchesKey(key)) out.push_back(detail::CastKnown<T>(c.get()));
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetAll() const {
+  std::vector<T*> out;
+  AppendAll<T>(out);
+  return out;
+}
 
 }  // namespace platform

@@ -128,26 +128,24 @@ void LoadScene(int buildIndex);
 const std::string& ActiveSceneName();
 int ActiveSceneIndex();
 
-/// The first active object, in hierarchy order, carrying a component of type T (subclasses count).
+/// The first active object, in hierarchy order, carrying a component of type T (subclasses count):
+/// that object's first T. Disabled components count. Reads the scene's index, never walks it.
 template <class T>
 T* FindFirst() {
-  T* found = nullptr;
-  if (Runtime* rt = Runtime::Current())
-    rt->scene().Visit(false, [&](SceneObject& o) {
-      found = o.activeSelf() ? o.Get<T>() : nullptr;
-      return found == nullptr;
-    });
-  return found;
+  Runtime* rt = Runtime::Current();
+  if (!rt) return nullptr;
+  const auto& members = rt->scene().index().Members(detail::IndexKeyOf<T>());
+  return members.empty() ? nullptr : detail::CastKnown<T>(members.front());
 }
-/// Every component of type T on active objects, hierarchy order.
+/// Every component of type T on active objects, hierarchy order (disabled ones included).
 template <class T>
 std::vector<T*> FindAll() {
   std::vector<T*> out;
-  if (Runtime* rt = Runtime::Current())
-    rt->scene().Visit(false, [&](SceneObject& o) {
-      for (T* t : o.GetAll<T>()) out.push_back(t);
-      return true;
-    });
+  if (Runtime* rt = Runtime::Current()) {
+    const auto& members = rt->scene().index().Members(detail::IndexKeyOf<T>());
+    out.reserve(members.size());
+    for (Component* c : members) out.push_back(detail::CastKnown<T>(c));
+  }
   return out;
 }
 /// A named message to a named object (the host activity's way in): invokes the operation on every

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_index.h"
 #include "platform/core/object.h"
 
 namespace platform {
 
 class Scene {
  public:
-  explicit Scene(std::string name = "", int buildIndex = -1) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  explicit Scene(std::string name = "", int buildIndex = -1)
+      : name_(std::move(name)), buildIndex_(buildIndex), index_(*this) {}
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -25,6 +27,9 @@ class Scene {
   SceneObject* AddRoot(std::unique_ptr<SceneObject> object);
   /// The object at a path of names from a root ("HUD/Pause"), active or not; nullptr if none.
   SceneObject* FindPath(std::string_view path) const;
+
+  /// The components of active objects by type, in hierarchy order (see component_index.h).
+  ComponentIndex& index() { return index_; }
 
   /// Visits every object depth first in hierarchy order; fn returns false to stop.
   template <class Fn>
@@ -44,6 +49,7 @@ class Scene {
 
   std::string name_;
   int buildIndex_ = -1;
+  ComponentIndex index_;  // before roots_: it must outlive them (it is not told of their deletion)
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

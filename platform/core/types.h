@@ -240,6 +240,10 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  /// The per-frame hooks the class overrides (detail::HookBit).
+  unsigned hooks = detail::kAllHooks;
+  /// The component index key of the class (detail::IndexKeyOf), or -1.
+  int indexKey = -1;
 
   /// The field of this name here or in a base type.
   const FieldInfo* FindField(std::string_view name) const;
@@ -347,6 +351,8 @@ class TypeRegistry {
     info->name = std::move(name);
     info->type = typeid(T);
     info->base = Find(typeid(Base));
+    info->hooks = detail::HookMaskOf<T>();
+    info->indexKey = detail::IndexKeyOf<T>();
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     TypeBuilder<T> builder(*info);
     if (describe) describe(builder);

@@ -20,6 +20,10 @@ class SpriteRenderer : public VisualComponent, public Tintable, public SpriteHol
   Color tint() const override { return color; }
   void SetTint(Color c) override { color = c; }
   void SetDisplayedSprite(const SpriteRef& s) override { sprite = s; }
+
+ protected:
+  // The sprite is shared and never changes, so its address stands for its bounds.
+  std::uint64_t BoundsKey() const override { return reinterpret_cast<std::uintptr_t>(sprite.get()) | 1u; }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The base of everything the renderer draws in the world, and the small interfaces animators use
 // to reach colours and sprites without knowing the concrete component.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -36,6 +37,9 @@ class VisualComponent : public Behaviour {
 
   /// World-space bounds of what this draws now; false when there is nothing to draw.
   virtual bool Bounds(Rect& out) const = 0;
+  /// Bounds() as the renderer reads them: kept from the last call while BoundsKey() is non-zero and
+  /// unchanged and neither this object's transform nor an ancestor's has changed.
+  bool CurrentBounds(Rect& out);
   /// Appends this renderer's triangles to the list.
   virtual void Emit(DrawList& list, const WorldView& view) = 0;
 
@@ -45,6 +49,13 @@ class VisualComponent : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
+ protected:
+  /// What Bounds() depends on besides the transforms, as a key (the sprite shown, say); 0, the
+  /// default, for bounds that change by themselves (particles, trails), computed at every call.
+  /// A subclass that makes Bounds() read more must fold that into its key too.
+  virtual std::uint64_t BoundsKey() const { return 0; }
+
+ public:
   /// Every enabled visual on an active object, in the order they were enabled.
   static const std::vector<VisualComponent*>& All();
   unsigned long long enableSequence() const { return sequence_; }
@@ -53,6 +64,12 @@ class VisualComponent : public Behaviour {
   friend class Renderer;
   bool visible_ = false;
   unsigned long long sequence_ = 0;
+  // The last Bounds() and what it was computed from.
+  bool boundsKept_ = false;
+  bool boundsOk_ = false;
+  std::uint64_t boundsChain_ = 0;
+  std::uint64_t boundsKey_ = 0;
+  Rect bounds_{};
 };
 
 /// A component with a colour an animator can drive (sprite renderers, texts, UI images).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -27,6 +29,15 @@ void Transform::SetLocalRotation(float degrees) {
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
   ++version_;
+}
+
+std::uint64_t Transform::chainKey() const {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const Transform* x = this; x; x = x->parent()) {
+    h = (h ^ x->version_) * 1099511628211ull;
+    h = (h ^ reinterpret_cast<std::uintptr_t>(x)) * 1099511628211ull;
+  }
+  return h;
 }
 
 Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
@@ -184,8 +195,10 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
+  if (was) scene_->index_.RemoveSubtree(*this);
   activeSelf_ = active;
   bool now = activeInHierarchy();
+  if (now) scene_->index_.AddSubtree(*this);
   if (was == now) return;
   if (Runtime* rt = Runtime::Current()) {
     if (now)
@@ -195,20 +208,44 @@ void SceneObject::SetActive(bool active) {
   }
 }
 
+namespace {
+detail::TypeRecord* RecordOf(const Component& c, unsigned hooksIfKnown) {
+  static std::unordered_map<std::type_index, std::unique_ptr<detail::TypeRecord>> records;
+  auto& slot = records[std::type_index(typeid(c))];
+  if (!slot) {
+    slot = std::make_unique<detail::TypeRecord>();
+    if (hooksIfKnown != detail::kAllHooks)
+      slot->hooks = hooksIfKnown;
+    else if (const TypeInfo* t = TypeRegistry::Get().Find(typeid(c)))
+      slot->hooks = t->hooks;
+  }
+  return slot.get();
+}
+}  // namespace
+
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
+  return AttachComponent(std::move(component), detail::kAllHooks);
+}
+
+Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, unsigned hooksIfNew) {
   Component* raw = component.get();
   raw->object_ = this;
+  raw->record_ = RecordOf(*raw, hooksIfNew);
   components_.push_back(std::move(component));
-  if (activeInHierarchy())
+  if (activeInHierarchy()) {
+    scene_->index_.AddComponent(*raw);
     if (Runtime* rt = Runtime::Current()) rt->ActivateComponent(*raw);
+  }
   return raw;
 }
 
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
   SceneObject* raw = child.get();
   raw->parent_ = this;
+  raw->siblingIndex_ = children_.size();
   children_.push_back(std::move(child));
   raw->SetSceneRecursive(scene_);
+  if (raw->activeInHierarchy()) scene_->index_.AddSubtree(*raw);
   return raw;
 }
 
@@ -219,8 +256,10 @@ SceneObject* SceneObject::CreateChild(std::string childName) {
 std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it)
     if (it->get() == child) {
+      if (child->activeInHierarchy()) scene_->index_.RemoveSubtree(*child);
       std::unique_ptr<SceneObject> owned = std::move(*it);
-      children_.erase(it);
+      const std::size_t at = static_cast<std::size_t>(children_.erase(it) - children_.begin());
+      for (std::size_t i = at; i < children_.size(); ++i) children_[i]->siblingIndex_ = i;
       owned->parent_ = nullptr;
       return owned;
     }

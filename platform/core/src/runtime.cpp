@@ -141,6 +141,7 @@ struct Runtime::Impl {
   void DestroyNow(Component& c) {
     DestroyComponentCallbacks(c);
     c.MarkDestroyed();
+    if (c.object_->activeInHierarchy()) c.object_->scene_->index_.RemoveComponent(c);
     auto& list = c.object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
       if (it->get() == &c) {
@@ -164,26 +165,15 @@ struct Runtime::Impl {
   }
 
   // ---- dispatch ----
+  // Only components whose class overrides the hook, in hierarchy order, through the scene's index;
+  // what callbacks add ahead of the visit is visited in the same pass, as a walk would.
   template <class Fn>
-  void DispatchTree(SceneObject& o, Fn& fn) {
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-      Component& c = *o.components_[i];
-      if (!c.enableOn_) continue;
+  void Dispatch(Scene& scene, unsigned hookBit, Fn fn) {
+    scene.index_.ForEachLive(ComponentIndex::HookKey(hookBit), [&](Component& c) {
+      if (!c.enableOn_) return;
       if (!c.begun_) Begin(c);
       if (c.enableOn_) fn(c);
-    }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) {
-      SceneObject* c = o.children_[i].get();
-      if (c->activeSelf_) DispatchTree(*c, fn);
-    }
-  }
-
-  template <class Fn>
-  void Dispatch(Scene& scene, Fn fn) {
-    for (std::size_t i = 0; i < scene.roots_.size(); ++i) {
-      SceneObject* r = scene.roots_[i].get();
-      if (r->activeSelf_) DispatchTree(*r, fn);
-    }
+    });
   }
 
   // ---- routines ----
@@ -391,7 +381,7 @@ void Runtime::Frame(float realDelta) {
     Time::delta = step;
     Time::inFixedStep = true;
     m.FlushBegins();
-    m.Dispatch(*scene_, [](Component& c) { c.OnPhysicsStep(); });
+    m.Dispatch(*scene_, detail::kHookPhysicsStep, [](Component& c) { c.OnPhysicsStep(); });
     for (Subsystem* s : m.subsystems) s->OnFixedStep();
     Time::inFixedStep = false;
     ++m.steps;
@@ -404,11 +394,11 @@ void Runtime::Frame(float realDelta) {
   for (Subsystem* s : m.subsystems) s->OnInput();
   // (3) frame
   m.FlushBegins();
-  m.Dispatch(*scene_, [](Component& c) { c.OnFrame(); });
+  m.Dispatch(*scene_, detail::kHookFrame, [](Component& c) { c.OnFrame(); });
   // (4) routines
   m.RunRoutines(false);
   // (5) late frame
-  m.Dispatch(*scene_, [](Component& c) { c.OnLateFrame(); });
+  m.Dispatch(*scene_, detail::kHookLateFrame, [](Component& c) { c.OnLateFrame(); });
   // (6) camera, (7) render
   for (Subsystem* s : m.subsystems) s->OnCamera();
   for (Subsystem* s : m.subsystems) s->OnRender();
@@ -608,6 +598,12 @@ SceneObject* FindByReference(std::string_view reference) {
   if (reference[0] == '@') {
     const TypeInfo* type = TypeRegistry::Get().Find(reference.substr(1));
     if (!type) return nullptr;
+    // The class's index holds its unregistered subclasses too, which this look-up leaves out.
+    if (type->indexKey >= 0) {
+      for (Component* c : rt->scene().index().Members(type->indexKey))
+        if (const TypeInfo* t = c->type(); t && t->IsA(*type)) return &c->object();
+      return nullptr;
+    }
     SceneObject* found = nullptr;
     rt->scene().Visit(false, [&](SceneObject& o) {
       for (auto& c : o.components())

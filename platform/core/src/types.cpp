@@ -77,15 +77,16 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) con
 // ---- TypeRegistry ----
 
 TypeRegistry::TypeRegistry() {
-  auto add = [this](const char* name, std::type_index type, const TypeInfo* base) {
+  auto add = [this](const char* name, std::type_index type, const TypeInfo* base, int indexKey) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->type = type;
     info->base = base;
+    info->indexKey = indexKey;
     return &Add(std::move(info));
   };
-  const TypeInfo* component = add("Component", typeid(Component), nullptr);
-  add("Behaviour", typeid(Behaviour), component);
+  const TypeInfo* component = add("Component", typeid(Component), nullptr, detail::IndexKeyOf<Component>());
+  add("Behaviour", typeid(Behaviour), component, detail::IndexKeyOf<Behaviour>());
 }
 
 TypeRegistry& TypeRegistry::Get() {

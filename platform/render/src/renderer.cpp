@@ -77,7 +77,7 @@ void Renderer::UpdateVisibility() {
   if (cam) view = cam->ViewRect(width(), height());
   for (VisualComponent* v : VisualComponent::All()) {
     Rect b;
-    bool vis = cam && v->Bounds(b) && b.Overlaps(view);
+    bool vis = cam && v->CurrentBounds(b) && b.Overlaps(view);
     if (v->visible_ && !vis) goneInvisible_.push_back(v);
     v->visible_ = vis;
   }
@@ -107,7 +107,7 @@ const DrawList& Renderer::BuildDrawList() {
     view.rect = cam->ViewRect(w, h);
     for (VisualComponent* v : VisualComponent::All()) {
       Rect b;
-      if (!v->Bounds(b) || !b.Overlaps(view.rect)) continue;
+      if (!v->CurrentBounds(b) || !b.Overlaps(view.rect)) continue;
       items_.push_back(
           {v, v->sortingLayer, v->sortingOrder, v->transform().position().z, v->enableSequence()});
     }

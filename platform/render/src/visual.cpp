@@ -16,6 +16,20 @@ unsigned long long g_sequence = 0;
 
 const std::vector<VisualComponent*>& VisualComponent::All() { return Registry(); }
 
+bool VisualComponent::CurrentBounds(Rect& out) {
+  const std::uint64_t key = BoundsKey();
+  if (key == 0) return Bounds(out);
+  const std::uint64_t chain = transform().chainKey();
+  if (!boundsKept_ || chain != boundsChain_ || key != boundsKey_) {
+    boundsOk_ = Bounds(bounds_);
+    boundsChain_ = chain;
+    boundsKey_ = key;
+    boundsKept_ = true;
+  }
+  out = bounds_;
+  return boundsOk_;
+}
+
 void VisualComponent::OnEnable() {
   sequence_ = ++g_sequence;
   visible_ = false;
