@@ -33,9 +33,9 @@ JUMP_LIP_X = 902
 FINISH_X = 1010
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
-OBSTACLES = [(18, 'C'), (34, 'F'), (170, 'S'), (205, 'B'), (222, 'C'), (405, 'F'), (520, 'S'), (840, 'B'), (852, 'C'),
+OBSTACLES = [(18, 'C'), (34, 'F'), (170, 'S'), (205, 'B'), (222, 'C'), (405, 'F'), (840, 'B'), (852, 'C'), (866, 'S'),
              (960, 'B'), (990, 'S')]
-TOWERS = [(415, 'T'), (868, 'TT')]
+TOWERS = [(415, 'T'), (522, 'TT')]
 SAWS = [214, 975]
 
 

@@ -39,9 +39,9 @@ JUMP_LIP_X = 1274
 FINISH_X = 1390
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
-OBSTACLES = [(20, 'C'), (35, 'F'), (138, 'S'), (175, 'B'), (190, 'C'), (228, 'F'), (540, 'B'), (565, 'C'),
+OBSTACLES = [(20, 'C'), (35, 'F'), (172, 'B'), (190, 'C'), (226, 'F'), (238, 'S'), (540, 'B'), (565, 'C'),
              (695, 'S'), (800, 'B'), (960, 'C'), (1215, 'S'), (1235, 'F')]
-TOWERS = [(245, 'T'), (972, 'TT')]
+TOWERS = [(140, 'T'), (972, 'TT')]
 SAWS = [183, 1225]
 
 

@@ -365,3 +365,38 @@ TEST_F(ObstacleTest, ATowerFallsForTheCarOnlyAndReleasesAgainOnEveryEntryWithOne
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(ObstacleTest, TheWorldReportCountsWhatWasBrokenAndThePool) {
+  Ground();
+  auto car = MakeCar({-4, 1});
+  MakeObstacle({0, 0}, 3);
+  auto* far = MakeObstacle({100, 0}, 2);
+  MakeStructure<Tower>({6, 0}, 4, {3, 6}, 0, "Tower");
+  far->object().SetActive(false);  // switched off structures count too
+  platform::SceneObject blood("SplashHit_1");
+  blood.Add<platform::ParticleEmitter>();
+  blood.Add<game::Blood>();
+  auto* pool = MakeObject("Pool")->Add<game::PoolObjects>();
+  pool->initCount = 2;
+  pool->prefabs = {platform::Ref<platform::SceneObject>(&blood),
+                   platform::Ref<platform::SceneObject>(&blood)};
+  Frames(1);
+  game::PoolObjects::Spawn(blood, {0, 0, 0}, 5.0f);
+  car.body->SetVelocity({20, 0});
+  Run(0.6f);
+  platform::Json world = game::DumpWorld();
+  EXPECT_EQ(world["obstacles"], (platform::Json{{"total", 2}, {"broken", 1}}));
+  EXPECT_EQ(world["towers"], (platform::Json{{"total", 1}, {"collapsed", 1}}));
+  EXPECT_EQ(world["piecesSwitchedOff"], 0);
+  EXPECT_EQ(world["pool"]["SplashHit_1"], (platform::Json{{"instances", 4}, {"active", 1}}));
+  EXPECT_EQ(world["bloodActive"], 1);
+  EXPECT_EQ(world["obstacleSounds"], 0);
+  EXPECT_EQ(world["towerSounds"], 0);
+  rt->LoadSceneNow("Empty");
+}
+
+}  // namespace
+}  // namespace test
