@@ -85,6 +85,7 @@ platform::Json DumpWorld() {
       }
       // A template listed twice adds up under its one name.
       platform::Json& entry = pool[p->prefabs[i]->name];
+      if (!entry.is_object()) entry = {{"instances", 0}, {"active", 0}};
       entry["instances"] = entry.value("instances", 0) + instances;
       entry["active"] = entry.value("active", 0) + active;
     }
