@@ -9,7 +9,7 @@ KINDS = {"C": "Obstacle_Crates", "F": "Obstacle_Fence", "B": "Obstacle_Barrels",
          "T": "Tower_Small", "TT": "Tower_Tall"}
 FIELD_GAP = 45.0   # structures closer than this share one activation area
 LEAD_IN = 30.0     # an area starts this far before its first structure
-SAW_HEIGHT = 2.9   # the disc's centre above the ground: high enough for a car on its wheels to pass
+SAW_HEIGHT = 3.7   # the disc's centre above the ground: high enough for a car on its wheels to pass
 
 
 def ground_y(pts, x):
