@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "game/world/blood.h"
 #include "game/world/hazards.h"
 #include "game/world/obstacles.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "tests/game/level_run_fixture.h"
 
 namespace test {
@@ -122,6 +125,61 @@ INSTANTIATE_TEST_SUITE_P(Maps, ShippedMapWorldTest,
                          [](const ::testing::TestParamInfo<MapCase>& info) {
                            return std::string(info.param.scene);
                          });
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+/// The shipped blood effect drawn on a white fixture through the software renderer: dark by default,
+/// red with the option on. With SCRAPDRIVE_SCREENSHOT_DIR set, the pictures are written there too.
+TEST_F(ShippedWorldTest, BloodIsDrawnDarkOrRedAfterTheOption) {
+  for (int option : {0, 1}) {
+    game::Blood::SetCurrentColor(option);
+    runtime_->LoadSceneNow("Map_1");  // any level: the pool and the blood templates come with it
+    platform::RendererSettings settings;
+    settings.width = 320;
+    settings.height = 240;
+    platform::Renderer renderer(settings);
+    runtime_->AddSubsystem(&renderer);
+    auto cam = std::make_unique<platform::SceneObject>("Fixture Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetLocalPosition({0, -100, -10});
+    auto* camera = cam->Add<platform::Camera>();
+    camera->orthographicSize = 1.2f;
+    camera->background = {1, 1, 1, 1};
+    for (auto* other : platform::FindAll<platform::Camera>()) other->SetEnabled(false);
+    runtime_->AddToScene(std::move(cam));
+    runtime_->Frame(1.0f / 60);
+    const platform::SceneObject& splash = *game::PoolObjects::instance->prefabs[0];
+    for (int i = 0; i < 3; ++i)
+      game::PoolObjects::Spawn(splash, nullptr, {-0.5f + 0.5f * i, -100.3f, 0}, 90, 5.0f);
+    for (int i = 0; i < 6; ++i) runtime_->Frame(1.0f / 60);
+    platform::Pixels shot = renderer.Capture();
+    ASSERT_FALSE(shot.empty());
+    if (const char* dir = std::getenv("SCRAPDRIVE_SCREENSHOT_DIR"))
+      shot.SavePng(std::string(dir) + (option ? "/blood_red.png" : "/blood_dark.png"));
+    int drawn = 0, red = 0, dark = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        platform::Color c = shot.At(x, y);
+        if (c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) continue;
+        ++drawn;
+        red += c.r > 0.3f && c.r > 2 * c.g && c.r > 2 * c.b;
+        dark += c.r < 0.45f && c.g < 0.45f && c.b < 0.45f;
+      }
+    ASSERT_GT(drawn, 50) << "the splashes show";
+    if (option == 0) {
+      EXPECT_GT(dark, drawn * 0.6) << "dark blood: " << dark << " of " << drawn;
+      EXPECT_LT(red, drawn * 0.1);
+    } else {
+      EXPECT_GT(red, drawn * 0.6) << "red blood: " << red << " of " << drawn;
+    }
+    runtime_->RemoveSubsystem(&renderer);
+    runtime_->LoadSceneNow("Map_1");
+  }
+}
 
 }  // namespace
 }  // namespace test
