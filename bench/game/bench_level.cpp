@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/src/game_app.h"
 #include "app/src/options.h"
@@ -51,18 +50,22 @@ bool Drive(const Level& level) {
   nlohmann::json report = nlohmann::json::parse(in);
   double frameTime = report["frames"].get<double>() * o.frameDt;
   const nlohmann::json& perf = report["perf"];
-  std::printf("%s autopilot run: %lld frames, %.1f s of frame time, %.1f s of game time, %.2f s wall\n", level.scene,
-              report["frames"].get<long long>(), frameTime, report["gameTime"].get<double>(), wall);
-  std::printf("  finish reached: %s; frame median %.3f ms, p99 %.3f ms; physics step median %.3f ms, p99 %.3f ms\n",
-              report.value("level", nlohmann::json::object()).value("resultShown", false) ? "yes" : "no",
-              perf["frameMs"]["median"].get<double>(), perf["frameMs"]["p99"].get<double>(),
-              perf["physicsMs"]["median"].get<double>(), perf["physicsMs"]["p99"].get<double>());
+  std::printf("%s autopilot run: %lld frames, %.1f s of frame time, %.1f s of game time, %.2f s wall\n",
+              level.scene, report["frames"].get<long long>(), frameTime, report["gameTime"].get<double>(),
+              wall);
+  std::printf(
+      "  finish reached: %s; frame median %.3f ms, p99 %.3f ms; physics step median %.3f ms, p99 %.3f ms\n",
+      report.value("level", nlohmann::json::object()).value("resultShown", false) ? "yes" : "no",
+      perf["frameMs"]["median"].get<double>(), perf["frameMs"]["p99"].get<double>(),
+      perf["physicsMs"]["median"].get<double>(), perf["physicsMs"]["p99"].get<double>());
   if (report.contains("world")) std::printf("  world: %s\n", report["world"].dump().c_str());
   int awake = perf["maxAwakeBodies"].get<int>();
   std::printf("  peak bodies %d, peak awake bodies %d (budget <= 600): %s; peak contacts %d\n",
-              perf["maxBodies"].get<int>(), awake, awake <= 600 ? "PASS" : "FAIL", perf["maxContacts"].get<int>());
+              perf["maxBodies"].get<int>(), awake, awake <= 600 ? "PASS" : "FAIL",
+              perf["maxContacts"].get<int>());
   double speedup = frameTime / wall;
-  std::printf("  %.1f x faster than real time (budget >= 25 x): %s\n", speedup, speedup >= 25 ? "PASS" : "FAIL");
+  std::printf("  %.1f x faster than real time (budget >= 25 x): %s\n", speedup,
+              speedup >= 25 ? "PASS" : "FAIL");
   return true;
 }
 
