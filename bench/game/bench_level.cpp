@@ -59,10 +59,15 @@ bool Drive(const Level& level) {
       perf["frameMs"]["median"].get<double>(), perf["frameMs"]["p99"].get<double>(),
       perf["physicsMs"]["median"].get<double>(), perf["physicsMs"]["p99"].get<double>());
   if (report.contains("world")) std::printf("  world: %s\n", report["world"].dump().c_str());
-  int awake = perf["maxAwakeBodies"].get<int>();
-  std::printf("  peak bodies %d, peak awake bodies %d (budget <= 600): %s; peak contacts %d\n",
-              perf["maxBodies"].get<int>(), awake, awake <= 600 ? "PASS" : "FAIL",
-              perf["maxContacts"].get<int>());
+  if (perf.contains("maxAwakeBodies")) {
+    int awake = perf["maxAwakeBodies"].get<int>();
+    std::printf("  peak bodies %d, peak awake bodies %d (budget <= 600): %s; peak contacts %d\n",
+                perf.value("maxBodies", -1), awake, awake <= 600 ? "PASS" : "FAIL",
+                perf.value("maxContacts", -1));
+  } else {
+    std::printf("  bodies %d, awake %d, contacts %d at the end (this report has no peaks)\n",
+                perf.value("bodies", -1), perf.value("awakeBodies", -1), perf.value("contacts", -1));
+  }
   double speedup = frameTime / wall;
   std::printf("  %.1f x faster than real time (budget >= 25 x): %s\n", speedup,
               speedup >= 25 ? "PASS" : "FAIL");
