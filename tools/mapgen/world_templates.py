@@ -127,8 +127,7 @@ def saw():
          "useMotor": True, "suspension": {"frequency": 30, "dampingRatio": 1, "angle": 90}}],
         "children": [
             {"name": "Post", "position": [0, -1.6], "components": [
-                {"type": "SpriteRenderer", "sprite": "ui_white", "color": "#5a5048", "sortingLayer": 1,
-                 "sortingOrder": 3}], "scale": [0.25 / 0.08, 3.2 / 0.08]},
+                {"type": "SpriteRenderer", "sprite": "saw_post", "sortingLayer": 1, "sortingOrder": 3}]},
             {"name": "Disc", "scale": [2.2, 2.2], "layer": 16, "components": [
                 {"type": "RigidBody", "mass": 6, "gravityScale": 0},
                 {"type": "CircleCollider", "radius": round(r, 3), "friction": 0.2},
