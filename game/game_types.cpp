@@ -6,6 +6,7 @@
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
+#include "game/world/world_types.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/camera/cameras.h"
 #include "platform/physics/physics.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
   RegisterLevelTypes();
   RegisterHostTypes();
   RegisterStartupTypes();
+  RegisterWorldTypes();
 }
 
 }  // namespace game

@@ -26,6 +26,7 @@
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
+#include "game/world/world_types.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
 #include "platform/camera/cameras.h"
@@ -349,7 +350,10 @@ int Run(const Options& options) {
     report["log"] = logLines;
     report["buttons"] = ui.ListClickable();
     if (Json car = game::DumpCar(); !car.is_null()) report["car"] = car;
-    if (Json level = game::DumpLevel(); !level.is_null()) report["level"] = level;
+    if (Json level = game::DumpLevel(); !level.is_null()) {
+      report["level"] = level;
+      report["world"] = game::DumpWorld();
+    }
     Json perf = physics.PerfReport();
     perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
     report["perf"] = perf;

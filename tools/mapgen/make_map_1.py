@@ -5,6 +5,7 @@ Run from the repository root: python3 tools/mapgen/make_map_1.py
 The scene file is the content; this script is how it was authored (edit the profile, run it again).
 """
 import mapgen
+import world
 
 # Ground profile, left to right: (x, y, shape of the stretch that ends here: "s" smooth, "l" straight).
 PROFILE = [
@@ -28,10 +29,15 @@ PROFILE = [
 JUMP_LIP_X = 560
 FINISH_X = 640
 START = (0, 1.6)
+# The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
+OBSTACLES = [(25, 'C'), (140, 'F'), (185, 'B'), (352, 'S'), (410, 'C'), (500, 'F')]
+TOWERS = [(525, 'T')]
+SAWS = []
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=760)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
     mapgen.write_scene("Map_1", pts, objects)
 
 

@@ -5,6 +5,7 @@ double valley, a ramp over a pit, a washboard and a bigger final jump.
 Run from the repository root: python3 tools/mapgen/make_map_2.py
 """
 import mapgen
+import world
 
 # Ground profile, left to right: (x, y, shape of the stretch that ends here: "s" smooth, "l" straight).
 PROFILE = [
@@ -31,10 +32,16 @@ PROFILE = [
 JUMP_LIP_X = 902
 FINISH_X = 1010
 START = (0, 1.6)
+# The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
+OBSTACLES = [(18, 'C'), (34, 'F'), (170, 'S'), (205, 'B'), (222, 'C'), (405, 'F'), (840, 'B'), (852, 'C'), (866, 'S'),
+             (960, 'B'), (990, 'S')]
+TOWERS = [(415, 'T'), (522, 'TT')]
+SAWS = [228, 975]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1130)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
     mapgen.write_scene("Map_2", pts, objects)
 
 

@@ -5,6 +5,7 @@ drops, two kickers in a row, a long gap and the biggest final jump.
 Run from the repository root: python3 tools/mapgen/make_map_3.py
 """
 import mapgen
+import world
 
 # Ground profile, left to right: (x, y, shape of the stretch that ends here: "s" smooth, "l" straight).
 PROFILE = [
@@ -37,10 +38,16 @@ PROFILE = [
 JUMP_LIP_X = 1274
 FINISH_X = 1390
 START = (0, 1.6)
+# The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
+OBSTACLES = [(20, 'C'), (35, 'F'), (172, 'B'), (190, 'C'), (226, 'F'), (238, 'S'), (540, 'B'), (565, 'C'),
+             (695, 'S'), (800, 'B'), (960, 'C'), (1215, 'S'), (1235, 'F')]
+TOWERS = [(140, 'T'), (972, 'TT')]
+SAWS = [196, 1225]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
     mapgen.write_scene("Map_3", pts, objects)
 
 

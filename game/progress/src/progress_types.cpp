@@ -57,7 +57,6 @@ void RegisterProgressTypes() {
     t.Operation("OnClick", &BtnMap::OnClick);
   });
   registry.Register<BtnMapComingSoon, platform::Component>("BtnMapComingSoon");
-  registry.Register<Blood, platform::Behaviour>("Blood");
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // Map_2 and Map_3 from the game's own content, each driven in-process by the autopilot from a save that
-// holds the upgrades a player brings to a later level, to the finish within 150 s of game time.
+// holds the upgrades a player brings to a later level, through its obstacles and towers to the finish within
+// 200 s of frame time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ TEST_P(LevelRunTest, TheAutopilotDrivesTheLevelToTheFinish) {
 
   double maxX = startX;
   float maxRoll = 0;
-  for (int frames = 0; frames < 60 * 150 && !game::UI::ui->resultShown(); ++frames) {
+  for (int frames = 0; frames < 60 * 200 && !game::UI::ui->resultShown(); ++frames) {
     runtime_->Frame(1.0f / 60);
     if (auto* now = platform::FindFirst<game::Car>()) {
       maxX = std::max<double>(maxX, now->transform().position().x);

@@ -73,6 +73,18 @@ void plank(Canvas& c) {
   for (float x : {14.0f, 194.0f}) rivet(c, {x, 14}, 2.5f);
 }
 
+// The post a level saw hangs from: a riveted steel girder with hazard stripes at its head.
+void sawPost(Canvas& c) {
+  Mask m = shape(c, roundRect(3, 3, 26, 404, 3), style(pal::kSteel, 3));
+  c.fill(m, linear({3, 0}, {29, 0},
+                   {{0, rgb(0x000000, 0.3f)}, {0.4f, rgb(0xffffff, 0.15f)}, {1, rgb(0x000000, 0.35f)}}));
+  for (int i = 0; i < 6; ++i)
+    fillClipped(c,
+                poly({{0, 14.0f + i * 16}, {32, 2.0f + i * 16}, {32, 10.0f + i * 16}, {0, 22.0f + i * 16}}),
+                m, solid(rgb(i % 2 ? pal::kInk : pal::kGold)), 0.9f);
+  for (float y = 120; y < 400; y += 40) rivet(c, {16, y}, 2.5f);
+}
+
 void barrel(Canvas& c) {
   Path b;
   b.moveTo({10, 8}).quadTo({40, 2}, {70, 8}).quadTo({76, 56}, {70, 104}).quadTo({40, 110}, {10, 104});
@@ -385,6 +397,7 @@ void addWorldSprites(std::vector<SpriteDef>& out) {
                          [i](Canvas& c) { cratePiece(c, i); }));
   out.push_back(sprite("plank", 208, 28, 128, Group::World, plank));
   out.push_back(sprite("barrel", 80, 112, 128, Group::World, barrel));
+  out.push_back(sprite("saw_post", 32, 410, 128, Group::World, sawPost));
   const int sw[3] = {64, 92, 124}, sh[3] = {52, 70, 86};
   for (int i = 0; i < 3; ++i)
     out.push_back(sprite("stone_" + std::to_string(i), sw[i], sh[i], 128, Group::World,

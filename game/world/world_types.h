@@ -1,0 +1,17 @@
+#pragma once
+// Registration of the destructible world's components and the run report's world section.
+
+#include "platform/core/types.h"
+
+namespace game {
+
+/// Registers the obstacles, towers, blood effects, saws and scene helpers (and the pool's types).
+/// Safe to call more than once.
+void RegisterWorldTypes();
+
+/// {"obstacles": {"total", "broken"}, "towers": {"total", "collapsed"}, "piecesSwitchedOff",
+///  "pool": {template name: {"instances", "active"}}, "bloodActive", "obstacleSounds", "towerSounds"}
+/// over every obstacle and tower of the scene, switched off or not.
+platform::Json DumpWorld();
+
+}  // namespace game

@@ -1,0 +1,79 @@
+"""The destructible world of a level: obstacles, towers and saws along the ground, activation areas
+around each field of them, the object pool with the blood effects, and the background as endless
+scrolling strips that ride with the camera.
+
+A make_map_N.py script calls place(objects, pts, OBSTACLES, TOWERS, SAWS) after mapgen.level_objects.
+"""
+
+KINDS = {"C": "Obstacle_Crates", "F": "Obstacle_Fence", "B": "Obstacle_Barrels", "S": "Obstacle_Stones",
+         "T": "Tower_Small", "TT": "Tower_Tall"}
+FIELD_GAP = 45.0   # structures closer than this share one activation area
+LEAD_IN = 30.0     # an area starts this far before its first structure
+SAW_HEIGHT = 3.7   # the disc's centre above the ground: high enough for a car on its wheels to pass
+
+
+def ground_y(pts, x):
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        if x0 <= x <= x1 and x1 > x0:
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    raise ValueError(f"x={x} is off the ground")
+
+
+def strips():
+    """Three strips of four tiles each, children of the main camera: far hills, scrap piles, fences.
+    Each moves on screen at `fx` of the camera's speed (and `fy` vertically), so the far ones lag least."""
+    out = []
+    tile = 16.0  # the parallax sprites are 16 units wide
+    for k, (sprite, scale, base, fx, fy, order) in enumerate([
+            ("parallax_0", 2.0, -1.0, -0.15, -0.15, -30),
+            ("parallax_1", 1.6, -1.0, -0.35, -0.3, -20),
+            ("parallax_2", 1.2, -0.5, -0.55, -0.5, -10)]):
+        n = 4
+        width = tile * scale
+        tiles = [{"name": f"Tile{i}", "components": [
+            {"type": "SpriteRenderer", "sprite": sprite, "sortingLayer": 0, "sortingOrder": order}]}
+            for i in range(n)]
+        cam_y = 3.0  # where the main camera rests on flat ground: the strip's bottom sits at `base` then
+        strip = {"name": "Strip", "position": [-(n - 2) * width / 2, 0], "scale": [scale, scale],
+                 "components": [
+                     {"type": "SpriteCycle",
+                      "spriteRenderers": [{"path": f"Main Camera/Backdrop{k}/Strip/Tile{i}"} for i in range(n)]},
+                     {"type": "SpriteCycleParallax", "factor": [fx, fy]}],
+                 "children": tiles}
+        out.append({"name": f"Backdrop{k}", "position": [0, round(base - cam_y * (1 + fy), 3), 10],
+                    "children": [strip]})
+    return out
+
+
+def place(objects, pts, obstacles, towers, saws):
+    """Adds the world to a level's roots. obstacles: [(x, kind letter)], towers: [(x, "T" or "TT")],
+    saws: [x]. Replaces the static backdrop by the scrolling strips."""
+    camera = next(o for o in objects if o.get("name") == "Main Camera")
+    camera.setdefault("children", []).extend(strips())
+    objects[:] = [o for o in objects if o.get("name") != "Backdrop"]
+
+    world = []
+    structures = sorted([(x, k) for x, k in obstacles] + [(x, k) for x, k in towers])
+    for i, (x, kind) in enumerate(structures):
+        world.append({"template": KINDS[kind], "name": f"{KINDS[kind]}_{i}",
+                      "position": [x, round(ground_y(pts, x), 3)]})
+    for i, x in enumerate(saws):
+        world.append({"template": "Saw", "name": f"Saw_{i}", "position": [x, round(ground_y(pts, x) + SAW_HEIGHT, 3)]})
+
+    fields = []
+    for x, _ in structures:
+        if fields and x - fields[-1][-1] < FIELD_GAP:
+            fields[-1].append(x)
+        else:
+            fields.append([x])
+    for i, field in enumerate(fields):
+        x0, x1 = field[0] - LEAD_IN, field[-1] + 6
+        ys = [ground_y(pts, x) for x in field]
+        cy = (min(ys) + max(ys)) / 2 + 4
+        world.append({"name": f"Activator_{i}", "position": [round((x0 + x1) / 2, 3), round(cy, 3)], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [round(x1 - x0, 3), round(max(ys) - min(ys) + 24, 3)]},
+            {"type": "ActivatorObjects"}]})
+    world.append({"template": "PoolObjects"})
+
+    at = next(i for i, o in enumerate(objects) if o.get("name") == "Finish")
+    objects[at:at] = world
