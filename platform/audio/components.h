@@ -23,6 +23,9 @@ class SoundSource : public Component {
   /// 0 (most important) .. 256 (least); other values are clamped when used.
   int priority = kDefaultPriority;
   bool spatial = false;
+  /// Starts playing each time the source is enabled or its object activated (a scene's looping
+  /// ambience); off, enabling never plays by itself.
+  bool playOnEnable = false;
 
   /// Starts the clip from its beginning (restarting it if it plays). Does nothing without a
   /// clip, without an AudioService, or while the source is disabled or its object inactive.
@@ -35,7 +38,8 @@ class SoundSource : public Component {
   /// Seconds into the clip; 0 when not playing.
   float time() const;
 
-  /// A disabled source stops; enabling it again does not play it by itself.
+  /// A disabled source stops; enabling it again plays it only with playOnEnable.
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 

@@ -1,6 +1,6 @@
 """The destructible world of a level: obstacles, towers and saws along the ground, activation areas
-around each field of them, the object pool with the blood effects, and the background as endless
-scrolling strips that ride with the camera.
+around each field of them, the object pool with the blood effects, the wind's looping ambience, and
+the background as endless scrolling strips that ride with the camera.
 
 A make_map_N.py script calls place(objects, pts, OBSTACLES, TOWERS, SAWS) after mapgen.level_objects.
 """
@@ -74,6 +74,10 @@ def place(objects, pts, obstacles, towers, saws):
             {"type": "BoxCollider", "isTrigger": True, "size": [round(x1 - x0, 3), round(max(ys) - min(ys) + 24, 3)]},
             {"type": "ActivatorObjects"}]})
     world.append({"template": "PoolObjects"})
+    # The wind under the whole level, silenced with the sound switch.
+    world.append({"name": "Ambience", "components": [
+        {"type": "SoundSource", "clip": "ambience_wind", "loop": True, "playOnEnable": True, "priority": 200},
+        {"type": "EbayjaZatichka"}]})
 
     at = next(i for i, o in enumerate(objects) if o.get("name") == "Finish")
     objects[at:at] = world

@@ -557,6 +557,38 @@ Buffer SawCut(Rng& rng, double motorHz, int teeth, double seconds) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Ambience.
+
+// Wind over open ground: low rumbling noise with a whistle band, swelling in gusts. The gusts are
+// sines whose periods divide the loop, and the second that follows the loop is blended into its
+// first second, so the clip loops without a seam. Kept quiet: the scene plays it at full volume under everything else.
+Buffer WindLoop(Rng& rng) {
+  const double seconds = 8.0, blend = 1.0;
+  const int n = Samples(seconds), overlap = Samples(blend);
+  Buffer raw(n + overlap, 0.0f);
+  Biquad rumble = LowPass(380), rumble2 = LowPass(380);
+  Biquad whistle = BandPass(900, 2.5);
+  const double phase1 = rng.Uniform(), phase2 = rng.Uniform();
+  for (int i = 0; i < n + overlap; ++i) {
+    double t = Time(i) / seconds;
+    double gust = 0.65 + 0.25 * std::sin(kTwoPi * (t + phase1)) + 0.1 * std::sin(kTwoPi * (3 * t + phase2));
+    float x = rng.Noise();
+    double low = rumble2.Process(rumble.Process(x));
+    double high = whistle.Process(x) * (gust - 0.45);
+    raw[i] = static_cast<float>(gust * (1.6 * low + 0.35 * high));
+  }
+  // The loop is raw[0, n); its head is blended with what follows raw[n - 1], so the end runs on into
+  // the start (and the filters' settling at the very start is faded out).
+  Buffer out(raw.begin(), raw.begin() + n);
+  for (int i = 0; i < overlap; ++i) {
+    double w = static_cast<double>(i) / overlap;
+    out[i] = static_cast<float>(w * raw[i] + (1 - w) * raw[n + i]);
+  }
+  Normalize(out, 0.3f);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Interface.
 
 // A bright rising bell arpeggio with a coin's glint.
@@ -611,6 +643,9 @@ std::vector<Clip> GenerateAll(uint64_t seed) {
   }
   add(
       "enemy_engine", [](Rng& r) { return EngineIdleLoop(kEnemyEngine, r, 1.0); }, true);
+
+  add(
+      "ambience_wind", [](Rng& r) { return WindLoop(r); }, true);
 
   add("impact_1", [](Rng& r) { return Impact(r, 75, 340, 900, 0.6); });
   add("impact_2", [](Rng& r) { return Impact(r, 95, 520, 1400, 0.5); });

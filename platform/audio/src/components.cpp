@@ -50,6 +50,10 @@ float SoundSource::time() const {
   return service ? service->system().Offset(handle_) : 0.0f;
 }
 
+void SoundSource::OnEnable() {
+  if (playOnEnable) Play();
+}
+
 void SoundSource::OnDisable() { Stop(); }
 void SoundSource::OnDestroy() { Stop(); }
 

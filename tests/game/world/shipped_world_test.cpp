@@ -8,10 +8,12 @@
 #include <string>
 
 #include "game/pool/pool_objects.h"
+#include "game/progress/progress.h"
 #include "game/vehicle/car.h"
 #include "game/world/blood.h"
 #include "game/world/hazards.h"
 #include "game/world/obstacles.h"
+#include "platform/audio/components.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "tests/game/level_run_fixture.h"
@@ -117,6 +119,22 @@ TEST_P(ShippedMapWorldTest, EveryStructureIsPlacedInAnActivationAreaAndAsleepUnt
     EXPECT_NE(strip->object().Get<game::SpriteCycleParallax>(), nullptr);
     EXPECT_GT(strip->totalWidth, 0);
   }
+}
+
+TEST_P(ShippedMapWorldTest, TheWindLoopsUnderTheLevelAndFollowsTheSoundSwitch) {
+  for (bool soundOn : {true, false}) {
+    game::SetSoundEnabled(soundOn);
+    runtime_->LoadSceneNow(GetParam().scene);
+    for (int i = 0; i < 3; ++i) runtime_->Frame(1.0f / 60);
+    auto ambience = platform::FindAll<game::EbayjaZatichka>();
+    ASSERT_EQ(ambience.size(), 1u) << GetParam().scene;
+    auto* source = ambience[0]->Get<platform::SoundSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->loop);
+    EXPECT_TRUE(source->isPlaying()) << "plays from the start, heard or not";
+    EXPECT_EQ(source->volume, soundOn ? 1.0f : 0.0f);
+  }
+  game::SetSoundEnabled(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ShippedMapWorldTest,

@@ -107,6 +107,29 @@ TEST_F(Components, DisabledSourceStopsAndEnablingDoesNotReplay) {
   EXPECT_EQ(system.PlayingCount(), 0);
 }
 
+TEST_F(Components, PlayOnEnableStartsAtCreationAndOnEveryActivation) {
+  // Content sets the flag before the source is created: an object built inactive, then activated.
+  auto o = std::make_unique<SceneObject>("ambience");
+  o->SetActive(false);
+  auto* s = o->Add<SoundSource>();
+  s->clip = Sine(0.5f);
+  s->loop = true;
+  s->playOnEnable = true;
+  rt.AddToScene(std::move(o));
+  EXPECT_FALSE(s->isPlaying()) << "an inactive object stays silent";
+  s->object().SetActive(true);
+  EXPECT_TRUE(s->isPlaying());
+  Frames(60);
+  EXPECT_TRUE(s->isPlaying()) << "a loop goes on";
+  s->object().SetActive(false);
+  EXPECT_FALSE(s->isPlaying());
+  s->object().SetActive(true);
+  EXPECT_TRUE(s->isPlaying()) << "every activation plays again";
+  s->SetEnabled(false);
+  s->SetEnabled(true);
+  EXPECT_TRUE(s->isPlaying()) << "so does enabling the source";
+}
+
 TEST_F(Components, NoClipOrNoServiceMeansSilence) {
   auto* s = MakeSource("s", nullptr);
   s->Play();
