@@ -560,10 +560,10 @@ Buffer SawCut(Rng& rng, double motorHz, int teeth, double seconds) {
 // Ambience.
 
 // Wind over open ground: low rumbling noise with a whistle band, swelling in gusts. The gusts are
-// sines whose periods divide the loop, and the second that follows the loop is blended into its
-// first second, so the clip loops without a seam. Kept quiet: the scene plays it at full volume under everything else.
+// sines whose periods divide the loop, and the half second that follows the loop is blended into
+// its first, so the clip loops without a seam.
 Buffer WindLoop(Rng& rng) {
-  const double seconds = 8.0, blend = 1.0;
+  const double seconds = 4.0, blend = 0.5;
   const int n = Samples(seconds), overlap = Samples(blend);
   Buffer raw(n + overlap, 0.0f);
   Biquad rumble = LowPass(380), rumble2 = LowPass(380);
@@ -584,7 +584,7 @@ Buffer WindLoop(Rng& rng) {
     double w = static_cast<double>(i) / overlap;
     out[i] = static_cast<float>(w * raw[i] + (1 - w) * raw[n + i]);
   }
-  Normalize(out, 0.3f);
+  Normalize(out, 0.5f);
   return out;
 }
 

@@ -98,7 +98,7 @@ TEST_F(Soundgen, EngineLoopsJoinWithoutAJump) {
     float slopeEnd = s[n - 1] - s[n - 2], slopeStart = s[1] - s[0];
     EXPECT_LE(std::fabs(slopeEnd - slopeStart), typical);
   }
-  EXPECT_EQ(loops, 4) << "three car idles and the enemy engine";
+  EXPECT_EQ(loops, 5) << "three car idles, the enemy engine and the wind";
 }
 
 TEST_F(Soundgen, BuildOutputMatchesTheGeneratorAndTheCatalogue) {
