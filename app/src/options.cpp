@@ -29,6 +29,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--lang", o.lang, "System language as an ISO code (en, ru, de, ...)");
   cli.add_option("--host", o.host, "Host activity: none, log:FILE or jvm:CLASSPATH");
   cli.add_flag("--debug-draw", o.debugDraw, "Draw the physics debug view");
+  cli.add_option("--record", o.record, "Record the run (inputs and frame times) into this file");
+  cli.add_option("--replay", o.replay,
+                 "Play a recording made with --record (its report equals the recorded one)");
+  std::string ghosts = "on";
+  cli.add_option("--ghosts", ghosts, "Show the best finished drive of each map as a ghost car: on or off")
+      ->check(CLI::IsMember({"on", "off"}));
   cli.add_flag("--list-scenes", o.listScenes, "Print the scene build list and exit");
   try {
     cli.parse(argc, argv);
@@ -43,6 +49,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     r.exitCode = 2;
     r.message = std::string("scrapdrive: ") + e.what();
+    return r;
+  }
+  o.ghosts = ghosts == "on";
+  if (!o.record.empty() && !o.replay.empty()) {
+    r.exitCode = 2;
+    r.message = "scrapdrive: --record and --replay cannot be used together";
     return r;
   }
   if (!size.empty()) {
