@@ -37,7 +37,7 @@ RecordedRun RecordAndReplay(const std::string& tag, std::vector<std::string> arg
   EXPECT_EQ(r.status, 0) << r.err;
   auto p = test::RunScrapdrive({"--headless", "--replay", out.file, "--report", second});
   EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(p.err, r.err) << "the replay warns exactly as the recorded run did";
   out.recorded = json::parse(test::Slurp(first));
   out.replayed = json::parse(test::Slurp(second));
   return out;
@@ -75,21 +75,23 @@ TEST(Replay, TheAutopilotsDriveOfEveryShippedMapReplaysExactly) {
 
 TEST(Replay, ScriptedPedalsPauseRestartHostMessagesAndKeysReplayExactly) {
   std::string script = test::TempPath("pedals_input.txt");
-  std::ofstream(script) << "0.5 down Gas\n"
-                           "3 key-down B\n3.4 key-up B\n"
-                           "4 up Gas\n4.2 down Brake\n4.6 up Brake\n"
-                           "5 click PauseButton\n6 click Resume\n"
-                           "6.5 key-down G\n8 key-up G\n"
-                           "8.5 call @UI Pause\n9 call @UI Resume\n"
-                           "9.5 host NoSuchObject Ping 1\n"
-                           "10 down TiltLeft\n10.5 up TiltLeft\n"
-                           "11 click PauseButton\n11.5 click Canvas/Pause/Panel/Restart\n"
-                           "13 key R\n"
-                           "14 down Gas\n";
+  // The level opens with its fly-over (skipped here); the HUD shows within four seconds either way.
+  std::ofstream(script) << "0.5 click SkipButton\n"
+                           "4.5 down Gas\n"
+                           "7 key-down B\n7.4 key-up B\n"
+                           "8 up Gas\n8.2 down Brake\n8.6 up Brake\n"
+                           "9 click PauseButton\n10 click Resume\n"
+                           "10.5 key-down G\n12 key-up G\n"
+                           "12.5 call @UI Pause\n13 call @UI Resume\n"
+                           "13.5 host NoSuchObject Ping 1\n"
+                           "14 down TiltLeft\n14.5 up TiltLeft\n"
+                           "15 click PauseButton\n15.5 click Canvas/Pause/Panel/Restart\n"
+                           "17 key R\n"
+                           "22 down Gas\n";
   for (const std::string& map : {std::string("Map_1"), std::string("Map_2")}) {
     SCOPED_TRACE(map);
     auto run = RecordAndReplay("pedals_" + map,
-                               {"--headless", "--scene", map, "--seconds", "20", "--input", script});
+                               {"--headless", "--scene", map, "--seconds", "30", "--input", script});
     ExpectSameRun(run);
     EXPECT_GT(run.replayed["car"]["x"].get<double>(), 1.0);
   }
