@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../support/virtual_display.h"
 #include "run_binary.h"
 
 using nlohmann::json;
@@ -108,6 +110,41 @@ TEST(Replay, SlowMotionAndFrameTimesThatVaryReplayExactly) {
   EXPECT_LT(run.recorded["gameTime"].get<double>(), frameTime - 0.5);
   app::Recording rec = app::ReadRecording(run.file);
   for (auto& f : rec.frames) EXPECT_FLOAT_EQ(f.dt, 0.0213f);
+}
+
+TEST(Replay, AWindowedDriveWhoseFrameTimesVaryReplaysExactlyHeadless) {
+  scrapdrive::testing::VirtualDisplay display(1280, 720);
+  if (!display.ok()) GTEST_SKIP() << "Xvfb did not start";
+  std::string file = test::TempPath("window.rec"), first = test::TempPath("window_recorded.json"),
+              second = test::TempPath("window_replayed.json");
+  // The window's GL driver is unloaded at exit, and what it leaves can then no longer be named for a
+  // suppression; the windowed child alone runs without the leak check (the replay keeps it).
+  const char* old = std::getenv("ASAN_OPTIONS");
+  std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
+  auto r = test::RunScrapdrive(
+      {"--scene", "Map_1", "--autopilot", "--mute", "--frames", "360", "--record", file, "--report", first});
+  if (old)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  app::Recording rec = app::ReadRecording(file);
+  EXPECT_GT(rec.frames.size(), 10u) << "a window's frame times vary";
+  auto p = test::RunScrapdrive({"--headless", "--replay", file, "--report", second});
+  ASSERT_EQ(p.status, 0) << p.err;
+  // The window's own line (which renderer drew it) is about the window, not the drive.
+  auto drive = [](json report) {
+    json log = json::array();
+    for (auto& line : report["log"])
+      if (line.get<std::string>().rfind("window renderer:", 0) != 0) log.push_back(line);
+    report["log"] = log;
+    return Comparable(report);
+  };
+  json a = drive(json::parse(test::Slurp(first))), b = drive(json::parse(test::Slurp(second)));
+  for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
+  EXPECT_EQ(a, b);
+  EXPECT_GT(b["car"]["x"].get<double>(), 5.0);
 }
 
 TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {
