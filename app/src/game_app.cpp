@@ -321,8 +321,9 @@ int Run(const Options& options) {
   platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
   platform::AudioService audioService(audio);
   game::Autopilot autopilot;
-  // Drives are kept beside the save; a replay keeps none (its save is a private copy).
-  GhostRace ghost(DrivesFolder(store->Path()), options.ghosts);
+  // Drives are kept beside the save; a replay keeps none and shows the ghosts the recording carries.
+  GhostRace ghost(DrivesFolder(store->Path()), replaying ? session.data().ghostsShown : options.ghosts);
+  if (replaying) ghost.UseRecorded(session.data().ghosts);
   PhysicsDebugOverlay debugOverlay(physics);
   debugOverlay.enabled = options.debugDraw;
   renderer->AddOverlay(&ui);
@@ -365,7 +366,7 @@ int Run(const Options& options) {
   runtime.AddSubsystem(&ui);
   if (options.autopilot && !replaying)
     runtime.AddSubsystem(&autopilot);  // presses pedals through the UI, like a finger
-  if (!replaying) runtime.AddSubsystem(&ghost);
+  runtime.AddSubsystem(&ghost);
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
 
@@ -444,6 +445,7 @@ int Run(const Options& options) {
     status = fail("cannot write the screenshot " + options.screenshot);
   if (session.recording()) {
     try {
+      session.SetGhosts(options.ghosts, ghost.filesRead());
       session.Write(options.record);
     } catch (const RecordingError& e) {
       if (status == 0) status = fail(e.what());

@@ -185,9 +185,14 @@ void GhostRace::Begin() {
   track_ = {};
   track_.map = map_;
   for (auto* part : CarParts(*game::UI::ui->car)) track_.parts.push_back(part->name);
-  std::ifstream in(GhostFile(folder_, map_, true), std::ios::binary);
-  if (!in) return;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  if (replaying_) {
+    if (nextRecorded_ < recorded_.size()) bytes = recorded_[nextRecorded_++];
+  } else if (std::ifstream in(GhostFile(folder_, map_, true), std::ios::binary); in) {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  read_.push_back(bytes);
+  if (bytes.empty()) return;
   try {
     best_ = DecodePoseTrack(bytes);
     haveBest_ = best_.map == map_ && best_.finishTime >= 0;
@@ -252,6 +257,7 @@ void GhostRace::BuildGhost() {
 void GhostRace::Finish(bool finished) {
   ended_ = true;
   if (finished) track_.finishTime = static_cast<float>(levelTime_);
+  if (replaying_) return;  // a replay keeps no drives
   WriteFile(GhostFile(folder_, map_, false), EncodePoseTrack(track_));
   if (finished && (!haveBest_ || track_.finishTime < best_.finishTime))
     WriteFile(GhostFile(folder_, map_, true), EncodePoseTrack(track_));

@@ -58,6 +58,15 @@ class GhostRace : public platform::Subsystem {
   /// Samples the car and moves the ghost (after the frame's updates, before the camera).
   void OnCamera() override;
 
+  /// A replay's ghosts: the best-drive files as the recorded run read them, in order; from then on
+  /// nothing is read from or written to the folder.
+  void UseRecorded(std::vector<std::vector<std::uint8_t>> files) {
+    recorded_ = std::move(files);
+    replaying_ = true;
+  }
+  /// The best-drive files read so far, in order (empty for a map without one).
+  const std::vector<std::vector<std::uint8_t>>& filesRead() const { return read_; }
+
   /// For the run report: whether a ghost was shown, its place now and the finish difference.
   platform::Json Dump() const;
 
@@ -78,6 +87,9 @@ class GhostRace : public platform::Subsystem {
   double difference_ = 0;
   bool shown_ = false, differenceShown_ = false;
   double levelTime_ = 0;
+  bool replaying_ = false;
+  std::vector<std::vector<std::uint8_t>> recorded_, read_;
+  std::size_t nextRecorded_ = 0;
 };
 
 }  // namespace app

@@ -105,6 +105,13 @@ class Reader {
     for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(U8()) << (8 * i);
     return std::bit_cast<float>(u);
   }
+  std::vector<std::uint8_t> Bytes(std::uint64_t n) {
+    if (n > b_.size() - pos_) Truncated();
+    std::vector<std::uint8_t> out(b_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                  b_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return out;
+  }
   std::string Str() {
     std::uint64_t n = Var();
     if (n > kMaxString) Bad("a text too long");
@@ -174,6 +181,12 @@ std::vector<std::uint8_t> EncodeRecording(const Recording& r) {
       w.Str(std::get<std::string>(value));
     }
   }
+  w.U8(r.ghostsShown ? 1 : 0);
+  w.Var(r.ghosts.size());
+  for (auto& g : r.ghosts) {
+    w.Var(g.size());
+    w.Raw(g.data(), g.size());
+  }
   std::uint32_t dtBits = 0;  // no frame has a zero time step, so the first group always sets it
   for (auto& f : r.frames) {
     if (std::bit_cast<std::uint32_t>(f.dt) != dtBits) {
@@ -223,6 +236,15 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
       r.store[key] = in.Str();
     else
       in.Bad("an unknown store value type");
+  }
+  std::uint8_t shown = in.U8();
+  if (shown > 1) in.Bad("a bad ghost flag");
+  r.ghostsShown = shown == 1;
+  std::uint64_t ghosts = in.Var();
+  if (ghosts > bytes.size()) in.Truncated();
+  for (std::uint64_t i = 0; i < ghosts; ++i) {
+    std::uint64_t n = in.Var();
+    r.ghosts.push_back(in.Bytes(n));
   }
   float dt = 0;
   std::vector<RecordedInput> pending;

@@ -72,6 +72,10 @@ struct Recording {
   int width = 0, height = 0;      // the view size at the start
   /// The saved progress at the start: the store's every key.
   std::map<std::string, std::variant<int, std::string>> store;
+  /// Whether ghosts were shown, and the best-drive files the levels read, in the order they read them
+  /// (empty: the map had none), so a replay shows the same ghosts.
+  bool ghostsShown = true;
+  std::vector<std::vector<std::uint8_t>> ghosts;
   std::vector<RecordedFrames> frames;
 
   long long frameCount() const;

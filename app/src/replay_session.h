@@ -29,6 +29,11 @@ class ReplaySession {
   bool recording() const { return mode_ == Mode::Record; }
   bool replaying() const { return mode_ == Mode::Replay; }
   const Recording& data() const { return data_; }
+  /// Record mode: what the recording says about ghosts (see Recording).
+  void SetGhosts(bool shown, std::vector<std::vector<std::uint8_t>> files) {
+    data_.ghostsShown = shown;
+    data_.ghosts = std::move(files);
+  }
 
   /// Record mode: listens to the keyboard's and this UI's input phases.
   void Capture(platform::UiSystem& ui);

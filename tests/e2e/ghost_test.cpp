@@ -75,6 +75,19 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   EXPECT_NEAR(std::remainder(g["rotation"].get<double>() - expected.rotation, 360.0), 0.0, 0.01);
   EXPECT_NEAR(g["x"].get<double>(), midway["car"]["x"].get<double>(), 1.0);
   EXPECT_FALSE(g.contains("difference"));
+  // A recorded drive with a ghost replays with the same ghost.
+  std::string recording = test::TempPath("ghost_drive.rec"), replayed = test::TempPath("ghost_replayed.json");
+  json recorded = Drive(save, "ghost_recorded", {"--seconds", "6", "--record", recording});
+  ASSERT_TRUE(recorded.contains("ghost"));
+  auto p = test::RunScrapdrive({"--headless", "--replay", recording, "--report", replayed});
+  ASSERT_EQ(p.status, 0) << p.err;
+  json again6 = json::parse(test::Slurp(replayed));
+  for (json* r : {&recorded, &again6}) {
+    r->erase("realTime");
+    r->erase("perf");
+  }
+  EXPECT_EQ(again6, recorded);
+
   // Switched off, no ghost shows; the drive itself is the same with or without one.
   json without = Drive(save, "ghost_off", {"--seconds", "12", "--ghosts", "off"});
   EXPECT_FALSE(without.contains("ghost"));
