@@ -1,20 +1,26 @@
 #include "app/src/game_app.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/src/debug_overlay.h"
+#include "app/src/ghost.h"
+#include "app/src/replay_session.h"
 #include "app/src/run_summary.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
@@ -81,16 +87,34 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 /// Delivers what the host activity sent, at the start of each frame, on the main thread.
+/// A replay delivers the recorded messages instead; a recording notes each one.
 class HostMessages : public platform::Subsystem {
  public:
-  explicit HostMessages(platform::HostInbox& inbox) : inbox_(inbox) {}
+  HostMessages(platform::HostInbox& inbox, ReplaySession& session) : inbox_(inbox), session_(session) {}
   void OnFrameStart() override {
-    for (auto& m : inbox_.Drain()) platform::Deliver(m.objectName, m.operation, m.argument);
+    if (session_.replaying()) {
+      for (auto& m : session_.TakeHostMessages()) platform::Deliver(m.object, m.operation, m.argument);
+      return;
+    }
+    for (auto& m : inbox_.Drain()) {
+      session_.Note(RecordedInput::Message(RecordedInput::Kind::Host, m.objectName, m.operation, m.argument));
+      platform::Deliver(m.objectName, m.operation, m.argument);
+    }
   }
 
  private:
   platform::HostInbox& inbox_;
+  ReplaySession& session_;
 };
+
+// The session whose scripted calls are recorded (the `call` action is registered once per run).
+ReplaySession* g_session = nullptr;
+
+/// Where a replay keeps its progress: a private store filled from the recording, removed at the end,
+/// so a replay never touches the player's own.
+std::filesystem::path ReplayStorePath() {
+  return std::filesystem::temp_directory_path() / ("scrapdrive-replay-" + std::to_string(::getpid()) + ".db");
+}
 
 }  // namespace
 
@@ -117,8 +141,11 @@ void RegisterCoreScriptActions() {
     if (!target)
       throw std::invalid_argument("no active object \"" + l.words[0] + "\" in scene \"" +
                                   platform::ActiveSceneName() + "\"");
-    int n = platform::InvokeOnObject(*target, l.words[1], l.words.size() > 2 ? l.words[2] : "");
+    std::string argument = l.words.size() > 2 ? l.words[2] : "";
+    int n = platform::InvokeOnObject(*target, l.words[1], argument);
     if (n == 0) throw std::invalid_argument("\"" + l.words[0] + "\" has no operation \"" + l.words[1] + "\"");
+    if (g_session)
+      g_session->Note(RecordedInput::Message(RecordedInput::Kind::Call, l.words[0], l.words[1], argument));
   });
 }
 
@@ -171,7 +198,32 @@ int Run(const Options& options) {
     for (auto& s : scenes) std::cout << s << "\n";
     return 0;
   }
-  std::string startScene = options.scene.empty() ? scenes.front() : options.scene;
+  // ---- a recording to play, or one to make ----
+  ReplaySession session;
+  g_session = &session;
+  struct SessionGuard {
+    ~SessionGuard() { g_session = nullptr; }
+  } sessionGuard;
+  std::uint64_t contentHash = 0;
+  if (!options.record.empty() || !options.replay.empty())
+    contentHash = ContentHash({content->root(), GeneratedDir() / "art"});
+  if (!options.replay.empty()) {
+    try {
+      Recording rec = ReadRecording(options.replay);
+      if (rec.version != SCRAPDRIVE_VERSION)
+        return fail(options.replay + ": recorded by scrapdrive " + rec.version +
+                    ", this is " SCRAPDRIVE_VERSION);
+      if (rec.contentHash != contentHash)
+        return fail(options.replay + ": recorded on other content (the game's content or art changed since)");
+      session.StartReplay(std::move(rec));
+    } catch (const RecordingError& e) {
+      return fail(e.what());
+    }
+  }
+  const bool replaying = session.replaying();
+  std::string startScene = replaying               ? session.data().scene
+                           : options.scene.empty() ? scenes.front()
+                                                   : options.scene;
   if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
     std::string known;
     for (auto& s : scenes) known += (known.empty() ? "" : ", ") + s;
@@ -179,17 +231,42 @@ int Run(const Options& options) {
   }
 
   // ---- saved progress and the host activity ----
+  std::filesystem::path replayStore = replaying ? ReplayStorePath() : std::filesystem::path();
+  auto removeReplayStore = [](const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!path.empty())
+      for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"})
+        std::filesystem::remove(path.string() + suffix, ec);
+  };
+  removeReplayStore(replayStore);  // a stale file of an earlier replay with this pid
+  struct ReplayStoreGuard {        // declared before the store: runs after it has closed
+    std::function<void()> remove;
+    ~ReplayStoreGuard() { remove(); }
+  } replayStoreGuard{[&] { removeReplayStore(replayStore); }};
   std::unique_ptr<platform::Store> store;
   try {
-    store = std::make_unique<platform::Store>(options.save.empty() ? platform::DefaultStorePath()
-                                                                   : std::filesystem::path(options.save));
+    store = std::make_unique<platform::Store>(replaying              ? replayStore
+                                              : options.save.empty() ? platform::DefaultStorePath()
+                                                                     : std::filesystem::path(options.save));
+    if (replaying) {
+      for (auto& [key, value] : session.data().store) {
+        if (auto* i = std::get_if<int>(&value))
+          store->SetInt(key, *i);
+        else
+          store->SetString(key, std::get<std::string>(value));
+      }
+      store->Save();
+    }
   } catch (const platform::StoreError& e) {
     return fail(e.what());
   }
   platform::HostInbox inbox;
   std::unique_ptr<platform::HostActivity> hostActivity;
   try {
-    hostActivity = platform::MakeHost(options.host, inbox);
+    // A replay answers host calls the way the recorded kind of host did, without reaching one.
+    std::string hostSpec = options.host;
+    if (replaying) hostSpec = session.data().host == "log" ? "log:/dev/null" : "none";
+    hostActivity = platform::MakeHost(hostSpec, inbox);
   } catch (const platform::HostError& e) {
     return fail(e.what());
   }
@@ -216,15 +293,17 @@ int Run(const Options& options) {
     }
   } gameServicesGuard;
 
-  std::uint64_t seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
+  std::uint64_t seed = replaying      ? session.data().seed
+                       : options.seed ? *options.seed
+                                      : (options.headless ? 1 : std::random_device{}());
   platform::Random::Seed(seed);
 
   // ---- subsystems, in frame order; they outlive the runtime, whose objects reach them while the
   // last scene is torn down ----
-  HostMessages hostMessages(inbox);
+  HostMessages hostMessages(inbox, session);
   platform::RendererSettings renderSettings;
-  renderSettings.width = options.width;
-  renderSettings.height = options.height;
+  renderSettings.width = replaying ? session.data().width : options.width;
+  renderSettings.height = replaying ? session.data().height : options.height;
   renderSettings.headless = options.headless;
   // Headless without a screenshot to take, nothing is ever rasterized.
   renderSettings.nullBackend = options.headless && options.screenshot.empty();
@@ -244,12 +323,15 @@ int Run(const Options& options) {
   platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
   platform::AudioService audioService(audio);
   game::Autopilot autopilot;
+  // Drives are kept beside the save; a replay keeps none and shows the ghosts the recording carries.
+  GhostRace ghost(DrivesFolder(store->Path()), replaying ? session.data().ghostsShown : options.ghosts);
+  if (replaying) ghost.UseRecorded(session.data().ghosts);
   PhysicsDebugOverlay debugOverlay(physics);
   debugOverlay.enabled = options.debugDraw;
   renderer->AddOverlay(&ui);
   renderer->AddOverlay(&debugOverlay);
   renderer->AddEventListener([&](const SDL_Event& e) {
-    ui.HandleSdlEvent(e);
+    if (!replaying) ui.HandleSdlEvent(e);  // a replay takes no live input
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
       debugOverlay.enabled = !debugOverlay.enabled;
   });
@@ -258,14 +340,16 @@ int Run(const Options& options) {
     return hits.empty() ? nullptr : &hits.front()->object();
   });
   ui.RegisterInputActions();
-  if (!options.lang.empty()) {
+  if (replaying) {
+    platform::Device::SetLanguageCode(session.data().lang);
+  } else if (!options.lang.empty()) {
     platform::Device::SetLanguageCode(options.lang);
   } else if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     if (locales[0].language) platform::Device::SetLanguageCode(locales[0].language);
     SDL_free(locales);
   }
   if (!options.headless) platform::Device::openUrl = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
-  if (!options.input.empty()) {
+  if (!options.input.empty() && !replaying) {
     try {
       script.Load(options.input);
     } catch (const std::invalid_argument& e) {
@@ -282,9 +366,26 @@ int Run(const Options& options) {
   runtime.AddSubsystem(renderer.get());
   runtime.AddSubsystem(&physics);
   runtime.AddSubsystem(&ui);
-  if (options.autopilot) runtime.AddSubsystem(&autopilot);  // presses pedals through the UI, like a finger
+  if (options.autopilot && !replaying)
+    runtime.AddSubsystem(&autopilot);  // presses pedals through the UI, like a finger
+  runtime.AddSubsystem(&ghost);
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
+
+  if (!options.record.empty()) {
+    Recording start;
+    start.version = SCRAPDRIVE_VERSION;
+    start.contentHash = contentHash;
+    start.seed = seed;
+    start.scene = startScene;
+    start.lang = platform::Device::languageCode;
+    start.host = options.host.substr(0, options.host.find(':'));
+    start.width = renderer->width();
+    start.height = renderer->height();
+    for (auto& [key, value] : store->Entries()) start.store[key] = value;
+    session.StartRecording(std::move(start));
+    session.Capture(ui);
+  }
 
   std::vector<double> frameMs;
   long long frames = 0;
@@ -295,6 +396,7 @@ int Run(const Options& options) {
     long long frameLimit = options.frames;
     double secondsLimit = options.seconds;
     if (options.headless && frameLimit < 0 && secondsLimit < 0) secondsLimit = kDefaultHeadlessSeconds;
+    if (replaying) secondsLimit = -1, frameLimit = session.data().frameCount();
     if (secondsLimit >= 0) {
       long long bySeconds = static_cast<long long>(std::ceil(secondsLimit / options.frameDt - 1e-9));
       frameLimit = frameLimit < 0 ? bySeconds : std::min(frameLimit, bySeconds);
@@ -307,7 +409,16 @@ int Run(const Options& options) {
       g_releaseNextFrame.clear();
       script.RunDue(elapsed);
       float dt = static_cast<float>(options.frameDt);
-      if (!options.headless) {
+      if (replaying) {
+        dt = session.BeforeFrame(dt, renderer->width(), renderer->height(), true);
+        if (auto size = session.TakeResize(); size && renderer->window())
+          renderer->window()->SetSize(size->first, size->second);
+        if (!options.headless) {  // a window shows the replay at the recorded pace
+          auto target = last + std::chrono::duration<double>(dt);
+          if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
+          last = std::chrono::steady_clock::now();
+        }
+      } else if (!options.headless) {
         // Real time; vsync paces the window, the sleep only guards against a display without it.
         auto target = last + std::chrono::duration<double>(options.frameDt * 0.5);
         if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
@@ -315,10 +426,14 @@ int Run(const Options& options) {
         dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
       }
+      if (session.recording())
+        session.BeforeFrame(dt, renderer->width(), renderer->height(),
+                            !renderer->window() || renderer->window()->focused());
       auto t0 = std::chrono::steady_clock::now();
       runtime.Frame(dt);
       frameMs.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      session.AfterFrame(dt);
       ++frames;
       elapsed += dt;
     }
@@ -330,6 +445,14 @@ int Run(const Options& options) {
   if (!failure.empty()) status = fail(failure);
   if (!options.screenshot.empty() && status == 0 && !renderer->Screenshot(options.screenshot))
     status = fail("cannot write the screenshot " + options.screenshot);
+  if (session.recording()) {
+    try {
+      session.SetGhosts(options.ghosts, ghost.filesRead());
+      session.Write(options.record);
+    } catch (const RecordingError& e) {
+      if (status == 0) status = fail(e.what());
+    }
+  }
   try {
     store->Save();  // a clean exit keeps every write
   } catch (const platform::StoreError& e) {
@@ -354,6 +477,7 @@ int Run(const Options& options) {
       report["level"] = level;
       report["world"] = game::DumpWorld();
     }
+    if (Json g = ghost.Dump(); !g.is_null()) report["ghost"] = g;
     Json perf = physics.PerfReport();
     perf["frameMs"] = {{"median", Percentile(frameMs, 0.5)}, {"p99", Percentile(frameMs, 0.99)}};
     report["perf"] = perf;

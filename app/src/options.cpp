@@ -68,6 +68,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--lang", o.lang, "System language as an ISO code (en, ru, de, ...)");
   cli.add_option("--host", o.host, "Host activity: none, log:FILE or jvm:CLASSPATH");
   cli.add_flag("--debug-draw", o.debugDraw, "Draw the physics debug view");
+  cli.add_option("--record", o.record, "Record the run (inputs and frame times) into this file");
+  cli.add_option("--replay", o.replay,
+                 "Play a recording made with --record (its report equals the recorded one)");
+  std::string ghosts = "on";
+  cli.add_option("--ghosts", ghosts, "Show the best finished drive of each map as a ghost car: on or off")
+      ->check(CLI::IsMember({"on", "off"}));
   cli.add_flag("--list-scenes", o.listScenes, "Print the scene build list and exit");
   try {
     cli.parse(argc, argv);
@@ -101,6 +107,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse(seed.Refuse("a whole number from 0 to 18446744073709551615"));
     o.seed = value;
   }
+  o.ghosts = ghosts == "on";
+  if (!o.record.empty() && !o.replay.empty())
+    return refuse("scrapdrive: --record and --replay cannot be used together");
   if (!size.empty()) {
     int w = 0, h = 0;
     char x = 0, extra = 0;

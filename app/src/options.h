@@ -27,6 +27,9 @@ struct Options {
   std::string host = "none";
   bool debugDraw = false;
   bool listScenes = false;
+  std::string record;  // write the run's recording here
+  std::string replay;  // play this recording instead of live input
+  bool ghosts = true;  // show the best finished drive of a level as a ghost car
 };
 
 struct ParseResult {

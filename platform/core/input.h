@@ -3,6 +3,7 @@
 // queue changes; the runtime applies them in the input phase, so "pressed this frame" holds for
 // exactly one frame.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class Keyboard {
   static void QueueUp(Key key);
   /// Applies queued changes; called once per frame by the runtime.
   static void ApplyQueued();
+  /// Sees every queued change as ApplyQueued applies it, in order (recordings); empty: none.
+  static void SetApplyObserver(std::function<void(Key key, bool down)> observer);
   static void Reset();
 };
 

@@ -37,6 +37,10 @@ class UiSystem : public Subsystem, public OverlaySource {
   void QueuePointerDown(int pointer, Vec2 screen);
   void QueuePointerUp(int pointer, Vec2 screen);
   void QueuePointerMove(int pointer, Vec2 screen);
+  /// Sees every pointer event as the input phase handles it, in order: kind 0 down, 1 up, 2 move
+  /// (moves only of a pointer that holds a press). Recordings listen here; empty: none.
+  using PointerObserver = std::function<void(int kind, int pointer, Vec2 screen)>;
+  void SetPointerObserver(PointerObserver observer) { observer_ = std::move(observer); }
   /// Turns one SDL event into pointer or keyboard input (the renderer forwards window events here).
   void HandleSdlEvent(const SDL_Event& e);
 
@@ -92,6 +96,7 @@ class UiSystem : public Subsystem, public OverlaySource {
   std::map<int, Press> presses_;
   std::vector<Element> drawOrder_;
   WorldPicker picker_;
+  PointerObserver observer_;
   int listener_ = 0;
   int nextScriptPointer_ = 100000;
   std::map<std::string, int> scriptPointers_;

@@ -158,10 +158,22 @@ bool Keyboard::Released(Key k) { return Index(k) < kKeys && g_keys.released[Inde
 void Keyboard::QueueDown(Key k) { g_keys.queue.emplace_back(k, true); }
 void Keyboard::QueueUp(Key k) { g_keys.queue.emplace_back(k, false); }
 
+namespace {
+std::function<void(Key, bool)>& ApplyObserver() {
+  static std::function<void(Key, bool)> observer;
+  return observer;
+}
+}  // namespace
+
+void Keyboard::SetApplyObserver(std::function<void(Key, bool)> observer) {
+  ApplyObserver() = std::move(observer);
+}
+
 void Keyboard::ApplyQueued() {
   g_keys.pressed.fill(false);
   g_keys.released.fill(false);
   for (auto [k, down] : g_keys.queue) {
+    if (ApplyObserver()) ApplyObserver()(k, down);
     std::size_t i = Index(k);
     if (i >= kKeys) continue;
     if (down && !g_keys.held[i]) g_keys.pressed[i] = true;

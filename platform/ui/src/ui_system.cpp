@@ -298,6 +298,8 @@ void UiSystem::OnInput() {
   events.swap(queue_);
   for (const Event& e : events) {
     Layout();  // each event sees what the previous one changed
+    if (observer_ && (e.kind != Event::Move || presses_.count(e.pointer)))
+      observer_(static_cast<int>(e.kind), e.pointer, e.screen);
     Handle(e);
   }
 }

@@ -1,0 +1,379 @@
+#include "app/src/replay.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace app {
+namespace {
+
+constexpr char kMagic[4] = {'S', 'D', 'R', 'P'};
+// Record tags. Inputs use their RecordedInput::Kind value.
+constexpr std::uint8_t kFrames = 0x00;
+constexpr std::uint8_t kDt = 0x01;
+constexpr std::uint8_t kEnd = 0xFF;
+// Far above any real text in a recording; a hostile length is refused before anything is allocated.
+constexpr std::uint64_t kMaxString = 1 << 16;
+
+std::uint64_t Fnv(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
+class Writer {
+ public:
+  std::vector<std::uint8_t> bytes;
+  void U8(std::uint8_t v) { bytes.push_back(v); }
+  void Raw(const void* p, std::size_t n) {
+    auto* b = static_cast<const std::uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  void U16(std::uint16_t v) {
+    U8(static_cast<std::uint8_t>(v));
+    U8(static_cast<std::uint8_t>(v >> 8));
+  }
+  void U64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void Var(std::uint64_t v) {
+    while (v >= 0x80) {
+      U8(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    U8(static_cast<std::uint8_t>(v));
+  }
+  void Signed(std::int64_t v) {
+    Var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+  }
+  void F32(float f) {
+    std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+    for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(u >> (8 * i)));
+  }
+  void Str(const std::string& s) {
+    Var(s.size());
+    Raw(s.data(), s.size());
+  }
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<std::uint8_t>& b) : b_(b) {}
+  std::size_t pos() const { return pos_; }
+  bool atEnd() const { return pos_ >= b_.size(); }
+  [[noreturn]] void Truncated() const {
+    throw RecordingError("truncated at byte " + std::to_string(b_.size()));
+  }
+  [[noreturn]] void Bad(const std::string& what) const {
+    throw RecordingError(what + " at byte " + std::to_string(pos_));
+  }
+  std::uint8_t U8() {
+    if (pos_ >= b_.size()) Truncated();
+    return b_[pos_++];
+  }
+  std::uint16_t U16() {
+    std::uint16_t lo = U8();
+    return static_cast<std::uint16_t>(lo | (U8() << 8));
+  }
+  std::uint64_t U64() {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(U8()) << (8 * i);
+    return v;
+  }
+  std::uint64_t Var() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::uint8_t b = U8();
+      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    Bad("a number too long");
+  }
+  std::int64_t Signed() {
+    std::uint64_t u = Var();
+    return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+  }
+  int Int32() {
+    std::int64_t v = Signed();
+    if (v < INT32_MIN || v > INT32_MAX) Bad("a number out of range");
+    return static_cast<int>(v);
+  }
+  float F32() {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(U8()) << (8 * i);
+    return std::bit_cast<float>(u);
+  }
+  std::vector<std::uint8_t> Bytes(std::uint64_t n) {
+    if (n > b_.size() - pos_) Truncated();
+    std::vector<std::uint8_t> out(b_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                  b_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return out;
+  }
+  std::string Str() {
+    std::uint64_t n = Var();
+    if (n > kMaxString) Bad("a text too long");
+    if (n > b_.size() - pos_) Truncated();
+    std::string s(reinterpret_cast<const char*>(b_.data() + pos_), n);
+    pos_ += n;
+    return s;
+  }
+
+ private:
+  const std::vector<std::uint8_t>& b_;
+  std::size_t pos_ = 0;
+};
+
+using Kind = RecordedInput::Kind;
+
+bool IsPointer(Kind k) { return k == Kind::PointerDown || k == Kind::PointerUp || k == Kind::PointerMove; }
+bool IsKey(Kind k) { return k == Kind::KeyDown || k == Kind::KeyUp || k == Kind::Focus; }
+bool IsMessage(Kind k) { return k == Kind::Host || k == Kind::Call; }
+
+void WriteInput(Writer& w, const RecordedInput& in) {
+  w.U8(static_cast<std::uint8_t>(in.kind));
+  if (IsPointer(in.kind)) {
+    w.Signed(in.pointer);
+    w.F32(in.x);
+    w.F32(in.y);
+  } else if (IsKey(in.kind)) {
+    w.Var(static_cast<std::uint64_t>(std::max(in.key, 0)));
+  } else if (IsMessage(in.kind)) {
+    w.Str(in.object);
+    w.Str(in.operation);
+    w.Str(in.argument);
+  } else if (in.kind == Kind::Resize) {
+    w.Var(static_cast<std::uint64_t>(std::max(0.0f, in.x)));
+    w.Var(static_cast<std::uint64_t>(std::max(0.0f, in.y)));
+  }
+}
+
+}  // namespace
+
+long long Recording::frameCount() const {
+  long long n = 0;
+  for (auto& f : frames) n += f.repeat;
+  return n;
+}
+
+std::vector<std::uint8_t> EncodeRecording(const Recording& r) {
+  Writer w;
+  w.Raw(kMagic, sizeof kMagic);
+  w.U16(kRecordingFormat);
+  w.Str(r.version);
+  w.U64(r.contentHash);
+  w.U64(r.seed);
+  w.Str(r.scene);
+  w.Str(r.lang);
+  w.Str(r.host);
+  w.Var(static_cast<std::uint64_t>(std::max(r.width, 0)));
+  w.Var(static_cast<std::uint64_t>(std::max(r.height, 0)));
+  w.Var(r.store.size());
+  for (auto& [key, value] : r.store) {
+    w.Str(key);
+    if (auto* i = std::get_if<int>(&value)) {
+      w.U8(0);
+      w.Signed(*i);
+    } else {
+      w.U8(1);
+      w.Str(std::get<std::string>(value));
+    }
+  }
+  w.U8(r.ghostsShown ? 1 : 0);
+  w.Var(r.ghosts.size());
+  for (auto& g : r.ghosts) {
+    w.Var(g.size());
+    w.Raw(g.data(), g.size());
+  }
+  std::uint32_t dtBits = 0;  // no frame has a zero time step, so the first group always sets it
+  for (auto& f : r.frames) {
+    if (std::bit_cast<std::uint32_t>(f.dt) != dtBits) {
+      w.U8(kDt);
+      w.F32(f.dt);
+      dtBits = std::bit_cast<std::uint32_t>(f.dt);
+    }
+    for (auto& in : f.inputs) WriteInput(w, in);
+    w.U8(kFrames);
+    w.Var(static_cast<std::uint64_t>(f.repeat));
+  }
+  std::uint64_t check = Fnv(w.bytes.data(), w.bytes.size());
+  w.U8(kEnd);
+  w.Var(static_cast<std::uint64_t>(r.frameCount()));
+  w.U64(check);
+  return w.bytes;
+}
+
+Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    throw RecordingError("not a scrapdrive recording");
+  Reader in(bytes);
+  for (std::size_t i = 0; i < sizeof kMagic; ++i) in.U8();
+  std::uint16_t format = in.U16();
+  if (format != kRecordingFormat)
+    throw RecordingError("recording format " + std::to_string(format) + ", this build reads format " +
+                         std::to_string(kRecordingFormat));
+  Recording r;
+  r.version = in.Str();
+  r.contentHash = in.U64();
+  r.seed = in.U64();
+  r.scene = in.Str();
+  r.lang = in.Str();
+  r.host = in.Str();
+  std::uint64_t w = in.Var(), h = in.Var();
+  if (w > 16384 || h > 16384) in.Bad("a view size out of range");
+  r.width = static_cast<int>(w);
+  r.height = static_cast<int>(h);
+  std::uint64_t keys = in.Var();
+  if (keys > bytes.size()) in.Truncated();  // every key takes at least a byte
+  for (std::uint64_t i = 0; i < keys; ++i) {
+    std::string key = in.Str();
+    std::uint8_t type = in.U8();
+    if (type == 0)
+      r.store[key] = in.Int32();
+    else if (type == 1)
+      r.store[key] = in.Str();
+    else
+      in.Bad("an unknown store value type");
+  }
+  std::uint8_t shown = in.U8();
+  if (shown > 1) in.Bad("a bad ghost flag");
+  r.ghostsShown = shown == 1;
+  std::uint64_t ghosts = in.Var();
+  if (ghosts > bytes.size()) in.Truncated();
+  for (std::uint64_t i = 0; i < ghosts; ++i) {
+    std::uint64_t n = in.Var();
+    r.ghosts.push_back(in.Bytes(n));
+  }
+  float dt = 0;
+  std::vector<RecordedInput> pending;
+  long long total = 0;
+  for (;;) {
+    std::size_t tagAt = in.pos();
+    std::uint8_t tag = in.U8();
+    if (tag == kEnd) {
+      std::uint64_t check = Fnv(bytes.data(), tagAt);
+      std::uint64_t frames = in.Var();
+      if (in.U64() != check) throw RecordingError("damaged (checksum mismatch)");
+      if (frames != static_cast<std::uint64_t>(total)) throw RecordingError("damaged (frame count mismatch)");
+      if (!pending.empty()) throw RecordingError("damaged (inputs after the last frame)");
+      if (!in.atEnd()) in.Bad("bytes after the end");
+      return r;
+    }
+    if (tag == kDt) {
+      dt = in.F32();
+      if (!std::isfinite(dt) || dt <= 0 || dt > 10) in.Bad("a frame time out of range");
+      continue;
+    }
+    if (tag == kFrames) {
+      std::uint64_t n = in.Var();
+      if (dt <= 0) in.Bad("frames before a frame time");
+      if (n == 0 || n > (1ull << 40) || total + static_cast<long long>(n) > (1ll << 40))
+        in.Bad("a frame count out of range");
+      r.frames.push_back({dt, static_cast<long long>(n), std::move(pending)});
+      pending.clear();
+      total += static_cast<long long>(n);
+      continue;
+    }
+    if (tag < static_cast<std::uint8_t>(Kind::PointerDown) || tag > static_cast<std::uint8_t>(Kind::Focus)) {
+      throw RecordingError("an unknown record " + std::to_string(tag) + " at byte " + std::to_string(tagAt));
+    }
+    RecordedInput e;
+    e.kind = static_cast<Kind>(tag);
+    if (IsPointer(e.kind)) {
+      e.pointer = in.Int32();
+      e.x = in.F32();
+      e.y = in.F32();
+      if (!std::isfinite(e.x) || !std::isfinite(e.y)) in.Bad("a pointer position out of range");
+    } else if (IsKey(e.kind)) {
+      std::uint64_t k = in.Var();
+      if (k > 1024) in.Bad("a key out of range");
+      e.key = static_cast<int>(k);
+    } else if (IsMessage(e.kind)) {
+      e.object = in.Str();
+      e.operation = in.Str();
+      e.argument = in.Str();
+    } else {
+      std::uint64_t rw = in.Var(), rh = in.Var();
+      if (rw > 16384 || rh > 16384) in.Bad("a view size out of range");
+      e.x = static_cast<float>(rw);
+      e.y = static_cast<float>(rh);
+    }
+    if (pending.size() > bytes.size()) in.Bad("too many inputs");
+    pending.push_back(std::move(e));
+  }
+}
+
+void WriteRecording(const std::filesystem::path& path, const Recording& recording) {
+  std::vector<std::uint8_t> bytes = EncodeRecording(recording);
+  std::filesystem::path tmp = path;
+  tmp += ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw RecordingError("cannot write the recording " + path.string());
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    throw RecordingError("cannot write the recording " + path.string());
+  }
+}
+
+Recording ReadRecording(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RecordingError(path.string() + ": cannot read the recording");
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    return DecodeRecording(bytes);
+  } catch (const RecordingError& e) {
+    throw RecordingError(path.string() + ": " + e.what());
+  }
+}
+
+std::uint64_t ContentHash(const std::vector<std::filesystem::path>& folders) {
+  std::uint64_t h = Fnv(nullptr, 0);
+  for (auto& folder : folders) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) continue;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+      std::string rel = f.lexically_relative(folder).generic_string();
+      h = Fnv(reinterpret_cast<const std::uint8_t*>(rel.data()), rel.size() + 1, h);
+      std::ifstream in(f, std::ios::binary);
+      std::vector<char> buf(1 << 16);
+      while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
+        h = Fnv(reinterpret_cast<const std::uint8_t*>(buf.data()), static_cast<std::size_t>(in.gcount()), h);
+    }
+  }
+  return h;
+}
+
+void Recorder::EndFrame(float dt) {
+  if (pending_.empty() && !frames_.empty() &&
+      std::bit_cast<std::uint32_t>(frames_.back().dt) == std::bit_cast<std::uint32_t>(dt)) {
+    ++frames_.back().repeat;
+    return;
+  }
+  frames_.push_back({dt, 1, std::move(pending_)});
+  pending_.clear();
+}
+
+float Player::Next(const std::vector<RecordedInput>** inputs) {
+  const RecordedFrames& f = frames_[at_];
+  *inputs = done_ == 0 ? &f.inputs : &none_;
+  if (++done_ >= f.repeat) {
+    done_ = 0;
+    ++at_;
+  }
+  return f.dt;
+}
+
+}  // namespace app
