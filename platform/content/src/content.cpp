@@ -47,7 +47,7 @@ class ContentFileLoader final : public FieldReader {
       if (!ref["template"].is_string()) Fail("a template reference names a template: {\"template\": \"Name\"}");
       std::string name = ref["template"].get<std::string>();
       if (!library_.HasTemplateFile(name) && !library_.templates_.count(name))
-        Fail("no template named \"" + name + "\"");
+        Fail("no template named \"" + name + "\" (no file templates/" + name + ".json)");
       return const_cast<SceneObject*>(&library_.Template(name));
     }
     if (!ref.contains("path") || !ref["path"].is_string())
@@ -126,7 +126,8 @@ class ContentFileLoader final : public FieldReader {
       Scope s(*this, "template");
       if (!j["template"].is_string()) Fail("expected a template name");
       name = j["template"].get<std::string>();
-      if (!library_.HasTemplateFile(name) && !library_.templates_.count(name)) Fail("no template named \"" + name + "\"");
+      if (!library_.HasTemplateFile(name) && !library_.templates_.count(name))
+        Fail("no template named \"" + name + "\" (no file templates/" + name + ".json)");
       if (library_.loading_.count(name)) Fail("template \"" + name + "\" places itself");
     }
     const SceneObject* tmpl = nullptr;

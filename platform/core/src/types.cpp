@@ -215,8 +215,12 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& source) {
   CloneMap map;
   std::vector<ComponentPair> pairs;
   auto root = CopyStructure(source, map, pairs);
-  for (auto& [src, dst] : pairs)
+  for (auto& pair : pairs) {
+    // Named copies: clang before 16 cannot capture structured bindings.
+    const Component* src = pair.source;
+    Component* dst = pair.copy;
     if (const TypeInfo* t = src->type()) t->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, map); });
+  }
   return root;
 }
 
