@@ -204,7 +204,9 @@ void Store::OpenDatabase() {
       }
       sqlite3_extended_result_codes(db_, 0);
       {
-        Statement check(db_, "PRAGMA quick_check");
+        // The full check: quick_check does not compare the key index with the rows, and a row missing
+        // from it would take a second copy of its key at the next save, one that reads would not see.
+        Statement check(db_, "PRAGMA integrity_check");
         while (check.Step()) {
           if (check.Text(0) != "ok") throw InvalidFile{"damaged: " + check.Text(0)};
         }

@@ -241,6 +241,13 @@ const InvalidCase kInvalidCases[] = {
        f.seekp(18);  // the file format's write version
        f.put('\x06');
      }},
+    // Found by fuzzing: a row missing from the key index passes SQLite's quick check; the next save then
+    // wrote a second row for its key, and the game read the old one back.
+    {"a row missing from the key index",
+     [](const fs::path& path) {
+       fs::copy_file(SCRAPDRIVE_SOURCE_DIR "/fuzz/findings/store/row_missing_from_key_index", path,
+                     fs::copy_options::overwrite_existing);
+     }},
 };
 
 TEST_F(StoreTest, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
