@@ -18,7 +18,7 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"path": "A/Nope"}}]}]})",
        "/objects/0/components/0/other", "no object at path \"A/Nope\""},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "outside": {"template": "Gone"}}]}]})",
-       "/objects/0/components/0/outside", "no template named \"Gone\""},
+       "/objects/0/components/0/outside", "no template named \"Gone\" (no file templates/Gone.json)"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})", "/objects/0/components/0/type",
        "unknown component type \"Wobble\""},
       {R"({"objects": [{"name": "A", "colour": "red"}]})", "/objects/0/colour", "unknown key \"colour\""},
