@@ -176,7 +176,9 @@ def main():
     seeds = range(args.first_seed, args.first_seed + args.sessions)
     failures, maxima, rounds = [], {}, 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for r in pool.map(lambda s: run_session(args.binary, s, workdir), seeds):
+        for done, r in enumerate(pool.map(lambda s: run_session(args.binary, s, workdir), seeds), 1):
+            if done % 50 == 0:
+                print("soak: %d of %d sessions, %d failures so far" % (done, args.sessions, len(failures)), flush=True)
             rounds += r["rounds"]
             for k, v in r["counts"].items():
                 maxima[k] = max(maxima.get(k, v), v)
