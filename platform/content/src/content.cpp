@@ -421,7 +421,9 @@ void ContentLibrary::BuildFromJson(const Json& doc, const std::string& label, Sc
 
 bool ContentLibrary::HasTemplateFile(const std::string& name) const {
   if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") return false;
-  return std::filesystem::is_regular_file(root_ / "templates" / (name + ".json"));
+  // No throw: a name too long for the file system is a template that is not there.
+  std::error_code ec;
+  return std::filesystem::is_regular_file(root_ / "templates" / (name + ".json"), ec);
 }
 
 const SceneObject& ContentLibrary::Template(const std::string& name) {

@@ -43,6 +43,27 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
   }
 }
 
+// Found by fuzzing: a template name longer than the file system allows made the existence check throw
+// out of the loader, past every handler.
+TEST_F(ContentErrors, ATemplateNameTooLongForAFileIsAMissingTemplate) {
+  const std::string name(400, 'K');
+  for (const std::string& place : {std::string("\"template\": \"") + name + "\"",
+                                   std::string("\"name\": \"A\", \"components\": [{\"type\": \"Probe\", "
+                                               "\"outside\": {\"template\": \"") +
+                                       name + "\"}}]"}) {
+    SCOPED_TRACE(place.substr(0, 40));
+    platform::Scene scene("Bad");
+    try {
+      content.BuildFromJson(platform::Json::parse("{\"objects\": [{" + place + "}]}"), "scenes/Bad.json",
+                            scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.reason.rfind("no template named \"KKK", 0), 0u) << e.reason;
+    }
+  }
+  EXPECT_FALSE(content.HasTemplateFile(name));
+}
+
 TEST_F(ContentErrors, BadFilesAndProjects) {
   // A missing scene file and a file that is not JSON both name the file.
   EXPECT_THROW(rt.LoadSceneNow("NotInTheBuildList"), std::invalid_argument);
