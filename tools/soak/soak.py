@@ -72,13 +72,15 @@ def session_script(rng, fresh):
         if rng.random() < 0.3:
             at(0.1, "host Garage OnReward " + rng.choice(["1", "0", "", "11", "-1"]))
         at(0.3, "click Canvas/BtnStart")
-        at(rng.uniform(12, 20), "click Canvas/HUD/PauseButton")
+        # Short enough that even a fully upgraded car is still driving when the pause comes: a click on
+        # an object the scene does not have ends the run.
+        at(rng.uniform(6, 10), "click Canvas/HUD/PauseButton")
         choice = rng.choice(["resume", "restart", "garage"])
         if choice == "garage":
             at(0.5, "click Canvas/Pause/Panel/Garage")
             continue
         at(0.5, "click Canvas/Pause/Panel/" + ("Resume" if choice == "resume" else "Restart"))
-        at(rng.uniform(12, 18), "click Canvas/HUD/PauseButton")
+        at(rng.uniform(4, 8), "click Canvas/HUD/PauseButton")
         at(0.5, "click Canvas/Pause/Panel/Garage")
     return lines, t + 1.5, rounds
 
