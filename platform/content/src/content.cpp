@@ -1,7 +1,9 @@
 #include "platform/content/content.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 namespace platform {
@@ -13,6 +15,9 @@ int ProjectSettings::LayerByName(const std::string& n) const {
 }
 
 namespace {
+
+// Whether a JSON number fits a float: one beyond its range would become infinite.
+bool FitsFloat(const Json& j) { return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
 std::string EscapeToken(const std::string& t) {
   std::string out;
   for (char c : t) {
@@ -261,12 +266,14 @@ class ContentFileLoader final : public FieldReader {
     if (j.contains("rotation")) {
       Scope s(*this, "rotation");
       if (!j["rotation"].is_number()) Fail("expected degrees");
+      if (!FitsFloat(j["rotation"])) Fail("number out of range");
       o.transform().SetLocalRotation(j["rotation"].get<float>());
     }
     if (j.contains("scale")) {
       Scope s(*this, "scale");
       const Json& v = j["scale"];
       if (v.is_number()) {
+        if (!FitsFloat(v)) Fail("number out of range");
         float k = v.get<float>();
         o.transform().SetLocalScale({k, k, k});
       } else {
