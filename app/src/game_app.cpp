@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,19 @@ std::string DefaultContentDir() {
 std::filesystem::path GeneratedDir() {
   if (const char* env = std::getenv("SCRAPDRIVE_GENERATED"); env && *env) return env;
   return SCRAPDRIVE_GENERATED_DIR;
+}
+
+// SIGTERM or SIGINT asks the frame loop to stop; the normal way out then saves the progress.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 // Keys pressed with the `key` action are released at the next frame.
@@ -151,6 +165,8 @@ void RegisterCoreScriptActions() {
 
 int Run(const Options& options) {
   auto wallStart = std::chrono::steady_clock::now();
+  g_stopSignal = 0;
+  CatchStopSignals();
   std::vector<std::string> logLines;
   int reportSink =
       platform::Log::AddSink([&](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });
@@ -405,6 +421,11 @@ int Run(const Options& options) {
     auto last = std::chrono::steady_clock::now();
     while (frameLimit < 0 || frames < frameLimit) {
       if (renderer->window() && renderer->window()->quitRequested()) break;
+      if (g_stopSignal) {
+        platform::Log::Info(std::string("stopped by ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+                            "; saving and exiting");
+        break;
+      }
       for (platform::Key k : g_releaseNextFrame) platform::Keyboard::QueueUp(k);
       g_releaseNextFrame.clear();
       script.RunDue(elapsed);
@@ -456,8 +477,9 @@ int Run(const Options& options) {
   try {
     store->Save();  // a clean exit keeps every write
   } catch (const platform::StoreError& e) {
-    platform::Log::Error(e.what());
-    if (status == 0) status = fail(e.what());
+    logLines.emplace_back(e.what());  // said once: in the report and on stderr
+    int saveStatus = fail(e.what());
+    if (status == 0) status = saveStatus;
   }
 
   if (!options.report.empty() || options.summary) {

@@ -22,7 +22,8 @@ bool HasPrefs();
 platform::Store& Prefs();
 
 /// Saves the store now, or, inside a SaveBatch, when the outermost batch ends. A failing save is written
-/// to the log and does not throw: the writes stay pending and the next flush tries again.
+/// to the log (once, until a save succeeds again) and does not throw: the writes stay pending and the
+/// next flush tries again.
 void FlushPrefs();
 
 /// Holds back FlushPrefs() calls until the outermost batch on the stack ends, then saves once if any

@@ -58,6 +58,8 @@ class Store {
 
   /// Writes every change since the last Save() to the file in one transaction and waits until it is
   /// durable. On failure throws StoreError; the changes stay pending and the file keeps its old state.
+  /// When the file was deleted or replaced since it was opened, a fresh file is made at the path (a
+  /// replacement is kept as "<file>.replaced-<n>") and every value in memory is written to it.
   void Save();
   /// True when there are writes that Save() has not yet stored.
   bool HasUnsavedChanges() const;
@@ -70,11 +72,16 @@ class Store {
 
  private:
   void Open();
+  void OpenDatabase();
   void Close();
+  bool StillOurFile() const;
+  void RecreateFile();
 
   std::filesystem::path path_;
   int lockFd_ = -1;
   sqlite3* db_ = nullptr;
+  // The file that was opened, to notice when it is deleted or replaced while the game runs.
+  unsigned long long fileDevice_ = 0, fileInode_ = 0;
   std::map<std::string, Value> values_;
   // Changes since the last save: a value to write, or nullopt to delete. deleteAll_ empties the table first.
   std::map<std::string, std::optional<Value>> pending_;

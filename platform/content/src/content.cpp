@@ -1,7 +1,9 @@
 #include "platform/content/content.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 namespace platform {
@@ -13,6 +15,9 @@ int ProjectSettings::LayerByName(const std::string& n) const {
 }
 
 namespace {
+
+// Whether a JSON number fits a float: one beyond its range would become infinite.
+bool FitsFloat(const Json& j) { return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
 std::string EscapeToken(const std::string& t) {
   std::string out;
   for (char c : t) {
@@ -47,7 +52,7 @@ class ContentFileLoader final : public FieldReader {
       if (!ref["template"].is_string()) Fail("a template reference names a template: {\"template\": \"Name\"}");
       std::string name = ref["template"].get<std::string>();
       if (!library_.HasTemplateFile(name) && !library_.templates_.count(name))
-        Fail("no template named \"" + name + "\"");
+        Fail("no template named \"" + name + "\" (no file templates/" + name + ".json)");
       return const_cast<SceneObject*>(&library_.Template(name));
     }
     if (!ref.contains("path") || !ref["path"].is_string())
@@ -126,7 +131,8 @@ class ContentFileLoader final : public FieldReader {
       Scope s(*this, "template");
       if (!j["template"].is_string()) Fail("expected a template name");
       name = j["template"].get<std::string>();
-      if (!library_.HasTemplateFile(name) && !library_.templates_.count(name)) Fail("no template named \"" + name + "\"");
+      if (!library_.HasTemplateFile(name) && !library_.templates_.count(name))
+        Fail("no template named \"" + name + "\" (no file templates/" + name + ".json)");
       if (library_.loading_.count(name)) Fail("template \"" + name + "\" places itself");
     }
     const SceneObject* tmpl = nullptr;
@@ -260,12 +266,14 @@ class ContentFileLoader final : public FieldReader {
     if (j.contains("rotation")) {
       Scope s(*this, "rotation");
       if (!j["rotation"].is_number()) Fail("expected degrees");
+      if (!FitsFloat(j["rotation"])) Fail("number out of range");
       o.transform().SetLocalRotation(j["rotation"].get<float>());
     }
     if (j.contains("scale")) {
       Scope s(*this, "scale");
       const Json& v = j["scale"];
       if (v.is_number()) {
+        if (!FitsFloat(v)) Fail("number out of range");
         float k = v.get<float>();
         o.transform().SetLocalScale({k, k, k});
       } else {
@@ -420,7 +428,9 @@ void ContentLibrary::BuildFromJson(const Json& doc, const std::string& label, Sc
 
 bool ContentLibrary::HasTemplateFile(const std::string& name) const {
   if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") return false;
-  return std::filesystem::is_regular_file(root_ / "templates" / (name + ".json"));
+  // No throw: a name too long for the file system is a template that is not there.
+  std::error_code ec;
+  return std::filesystem::is_regular_file(root_ / "templates" / (name + ".json"), ec);
 }
 
 const SceneObject& ContentLibrary::Template(const std::string& name) {

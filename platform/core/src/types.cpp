@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/behaviour.h"
 
@@ -17,7 +18,10 @@ ContentError::ContentError(std::string f, std::string p, std::string r)
 namespace {
 float Number(const Json& j, FieldReader& r) {
   if (!j.is_number()) r.Fail("expected a number");
-  return j.get<float>();
+  // A number beyond the float range would become infinite, and the physics engine aborts on those.
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) r.Fail("number out of range");
+  return static_cast<float>(d);
 }
 }  // namespace
 
@@ -216,8 +220,12 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& source) {
   CloneMap map;
   std::vector<ComponentPair> pairs;
   auto root = CopyStructure(source, map, pairs);
-  for (auto& [src, dst] : pairs)
+  for (auto& pair : pairs) {
+    // Named copies: clang before 16 cannot capture structured bindings.
+    const Component* src = pair.source;
+    Component* dst = pair.copy;
     if (const TypeInfo* t = src->type()) t->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, map); });
+  }
   return root;
 }
 

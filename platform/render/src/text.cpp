@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -29,7 +30,7 @@ class Fonts {
     if (it != fonts_.end()) return it->second;
     if (!init_) {
       if (TTF_Init() != 0) {
-        Log::Error(std::string("fonts: ") + TTF_GetError());
+        SayOnce(std::string("fonts: ") + TTF_GetError());
         return fonts_[key] = nullptr;
       }
       init_ = true;
@@ -43,7 +44,7 @@ class Fonts {
       if (f)
         TTF_SetFontStyle(f, ((variant & 1) ? TTF_STYLE_BOLD : 0) | ((variant & 2) ? TTF_STYLE_ITALIC : 0));
     }
-    if (!f) Log::Error("fonts: cannot open " + g_fontDir + "/" + files[variant] + ": " + TTF_GetError());
+    if (!f) SayOnce("fonts: cannot open " + g_fontDir + "/" + files[variant] + ": " + TTF_GetError());
     return fonts_[key] = f;
   }
   void Clear() {
@@ -53,8 +54,13 @@ class Fonts {
   }
 
  private:
+  // Missing fonts are said once per font folder, not for every face and size asked of it.
+  void SayOnce(const std::string& line) {
+    if (said_.insert(g_fontDir).second) Log::Error(line + " (texts stay blank)");
+  }
   bool init_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  std::set<std::string> said_;
 };
 Fonts& TheFonts() {
   static Fonts f;

@@ -184,7 +184,11 @@ void Store::Open() {
     }
     throw StoreError("cannot lock " + Quoted(lockPath) + ": " + std::strerror(errno));
   }
+  OpenDatabase();
+}
 
+void Store::OpenDatabase() {
+  std::error_code ec;
   for (int attempt = 0;; ++attempt) {
     // Create the file ourselves so that it is 0600 from the start; SQLite gives its -wal and -shm files
     // the mode of the database file.
@@ -200,11 +204,15 @@ void Store::Open() {
       }
       sqlite3_extended_result_codes(db_, 0);
       {
-        Statement check(db_, "PRAGMA quick_check");
+        // The full check: quick_check does not compare the key index with the rows, and a row missing
+        // from it would take a second copy of its key at the next save, one that reads would not see.
+        Statement check(db_, "PRAGMA integrity_check");
         while (check.Step()) {
           if (check.Text(0) != "ok") throw InvalidFile{"damaged: " + check.Text(0)};
         }
       }
+      // A header that asks for a newer writer opens read-only: every save would fail.
+      if (sqlite3_db_readonly(db_, "main") == 1) throw InvalidFile{"SQLite can read it but not write it"};
       // Everything is checked before the first write, so a file moved aside is exactly what was found.
       const bool hasTable = CheckSchema(db_);
       values_.clear();
@@ -237,6 +245,11 @@ void Store::Open() {
       }
       MakePrivate(WithSuffix(path_, "-wal"));
       MakePrivate(WithSuffix(path_, "-shm"));
+      struct stat st {};
+      if (::stat(path_.c_str(), &st) != 0)
+        throw StoreError(std::string("cannot stat the file: ") + std::strerror(errno));
+      fileDevice_ = st.st_dev;
+      fileInode_ = st.st_ino;
       return;
     } catch (const InvalidFile& invalid) {
       sqlite3_close_v2(db_);
@@ -306,9 +319,48 @@ void Store::DeleteAll() {
 
 bool Store::HasUnsavedChanges() const { return deleteAll_ || !pending_.empty(); }
 
-void Store::Save() {
-  if (!HasUnsavedChanges()) return;
+bool Store::StillOurFile() const {
+  struct stat st {};
+  return ::stat(path_.c_str(), &st) == 0 && st.st_dev == fileDevice_ && st.st_ino == fileInode_;
+}
+
+void Store::RecreateFile() {
+  std::error_code ec;
+  std::string what = "deleted";
+  if (fs::exists(path_, ec)) {
+    // Someone put another file in its place: keep it beside, untouched.
+    fs::path aside;
+    for (int n = 1;; ++n) {
+      aside = WithSuffix(path_, ".replaced-" + std::to_string(n));
+      if (!fs::exists(aside, ec)) break;
+    }
+    fs::rename(path_, aside, ec);
+    if (ec) throw StoreError("cannot move the file that replaced it aside: " + ec.message());
+    what = "replaced (kept the new file as " + Quoted(aside) + ")";
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+  Log::Warning("save file " + Quoted(path_) + " was " + what +
+               " while the game ran; writing the progress anew");
+  std::map<std::string, Value> values = values_;
   try {
+    OpenDatabase();
+  } catch (...) {
+    values_ = std::move(values);
+    throw;
+  }
+  // Everything in memory goes into the fresh file with the next transaction.
+  values_ = std::move(values);
+  deleteAll_ = true;
+  pending_.clear();
+  for (const auto& [key, value] : values_) pending_[key] = value;
+}
+
+void Store::Save() {
+  if (!HasUnsavedChanges() && db_ && StillOurFile()) return;
+  try {
+    if (!db_ || !StillOurFile()) RecreateFile();
     Exec(db_, "BEGIN IMMEDIATE");
     try {
       if (deleteAll_) Exec(db_, "DELETE FROM store");

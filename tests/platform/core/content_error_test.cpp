@@ -18,7 +18,11 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"path": "A/Nope"}}]}]})",
        "/objects/0/components/0/other", "no object at path \"A/Nope\""},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "outside": {"template": "Gone"}}]}]})",
-       "/objects/0/components/0/outside", "no template named \"Gone\""},
+       "/objects/0/components/0/outside", "no template named \"Gone\" (no file templates/Gone.json)"},
+      // Found by fuzzing: numbers beyond the float range reached the physics engine as infinities.
+      {R"({"objects": [{"name": "A", "position": [0.6, 1e45]}]})", "/objects/0/position", "number out of range"},
+      {R"({"objects": [{"name": "A", "rotation": -1e39}]})", "/objects/0/rotation", "number out of range"},
+      {R"({"objects": [{"name": "A", "scale": 4e38}]})", "/objects/0/scale", "number out of range"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})", "/objects/0/components/0/type",
        "unknown component type \"Wobble\""},
       {R"({"objects": [{"name": "A", "colour": "red"}]})", "/objects/0/colour", "unknown key \"colour\""},
@@ -41,6 +45,27 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
       EXPECT_EQ(std::string(e.what()), std::string("scenes/Bad.json:") + c.pointer + ": " + c.reason);
     }
   }
+}
+
+// Found by fuzzing: a template name longer than the file system allows made the existence check throw
+// out of the loader, past every handler.
+TEST_F(ContentErrors, ATemplateNameTooLongForAFileIsAMissingTemplate) {
+  const std::string name(400, 'K');
+  for (const std::string& place : {std::string("\"template\": \"") + name + "\"",
+                                   std::string("\"name\": \"A\", \"components\": [{\"type\": \"Probe\", "
+                                               "\"outside\": {\"template\": \"") +
+                                       name + "\"}}]"}) {
+    SCOPED_TRACE(place.substr(0, 40));
+    platform::Scene scene("Bad");
+    try {
+      content.BuildFromJson(platform::Json::parse("{\"objects\": [{" + place + "}]}"), "scenes/Bad.json",
+                            scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.reason.rfind("no template named \"KKK", 0), 0u) << e.reason;
+    }
+  }
+  EXPECT_FALSE(content.HasTemplateFile(name));
 }
 
 TEST_F(ContentErrors, BadFilesAndProjects) {

@@ -228,6 +228,26 @@ const InvalidCase kInvalidCases[] = {
                "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
                "('int','string')), value NOT NULL); INSERT INTO store VALUES('coins', 'int', 'lots')");
      }},
+    // Found by fuzzing: a file that reads as a store but that SQLite will not write (its header asks for
+    // a newer writer) used to open, and then every save failed.
+    {"a store SQLite opens read-only",
+     [](const fs::path& path) {
+       {
+         Store store(path);
+         store.SetInt("coins", 450);
+         store.Save();
+       }
+       std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+       f.seekp(18);  // the file format's write version
+       f.put('\x06');
+     }},
+    // Found by fuzzing: a row missing from the key index passes SQLite's quick check; the next save then
+    // wrote a second row for its key, and the game read the old one back.
+    {"a row missing from the key index",
+     [](const fs::path& path) {
+       fs::copy_file(SCRAPDRIVE_SOURCE_DIR "/fuzz/findings/store/row_missing_from_key_index", path,
+                     fs::copy_options::overwrite_existing);
+     }},
 };
 
 TEST_F(StoreTest, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
@@ -317,6 +337,51 @@ TEST_F(StoreTest, UnopenablePathGivesAClearError) {
   } catch (const StoreError& error) {
     EXPECT_NE(std::string(error.what()).find((blocker / "save.db").string()), std::string::npos)
         << error.what();
+  }
+}
+
+TEST_F(StoreTest, FileDeletedOrReplacedWhileOpenIsWrittenAnewAndAReplacementKept) {
+  struct Case {
+    const char* name;
+    bool replace;
+  };
+  for (const Case& c : {Case{"deleted", false}, Case{"replaced", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name / "save.db";
+    std::vector<std::string> warnings;
+    int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Warning) warnings.emplace_back(line);
+    });
+    {
+      Store store(path);
+      store.SetInt("coins", 450);
+      store.SetString("cars", "True;False;");
+      store.Save();
+      fs::remove(path);
+      fs::remove(path.string() + "-wal");
+      fs::remove(path.string() + "-shm");
+      if (c.replace) {
+        Store other(dir_ / "other.db");  // a store the player put in its place
+        other.SetInt("coins", 3);
+        other.Save();
+      }
+      if (c.replace) fs::copy_file(dir_ / "other.db", path);
+      store.SetInt("curCar", 1);  // only this key changed since the last save
+      store.Save();
+      store.SetInt("coins", 460);
+      store.Save();  // a second save goes to the same fresh file, without another warning
+    }
+    Log::RemoveSink(sink);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(c.name), std::string::npos) << warnings[0];
+    Store reopened(path);
+    EXPECT_EQ(reopened.GetInt("coins"), 460);
+    EXPECT_EQ(reopened.GetString("cars"), "True;False;");
+    EXPECT_EQ(reopened.GetInt("curCar"), 1);
+    if (c.replace) {
+      EXPECT_NE(warnings[0].find("save.db.replaced-1"), std::string::npos) << warnings[0];
+      EXPECT_EQ(Store(path.string() + ".replaced-1").GetInt("coins"), 3);
+    }
   }
 }
 
