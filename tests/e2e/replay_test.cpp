@@ -144,7 +144,8 @@ TEST(Replay, AWindowedDriveWhoseFrameTimesVaryReplaysExactlyHeadless) {
   json a = drive(json::parse(test::Slurp(first))), b = drive(json::parse(test::Slurp(second)));
   for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
   EXPECT_EQ(a, b);
-  EXPECT_GT(b["car"]["x"].get<double>(), 5.0);
+  // The car drove (how far in 360 frames depends on how long the window's frames took).
+  EXPECT_GT(b["car"]["x"].get<double>(), 1.0);
 }
 
 TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {
