@@ -186,7 +186,7 @@ def canvas():
     line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])
     result = ui("Result", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
         ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [1000, 820], [image("ui_panel")], children=[
-            ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("", 80, "#ffe070", bold=True)]),
+            ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("Out of fuel", 80, "#ffe070", bold=True)]),
             line("Downed", 170, "Downed enemies 0", "left", -110, 640),
             line("CoinsByDowned", 170, "- 0", "right", 330, 200),
             line("Damages", 80, "Damages has done ", "left", -110, 640),
