@@ -22,6 +22,16 @@
 
 namespace game {
 
+/// The result panel's texts in each language. The English ones are what the panel has always said;
+/// the Russian ones stand in their place when Language::rus is set.
+struct ResultTexts {
+  static const char* Completed(bool rus);      // "Completed!"
+  static const char* Died(bool rus);           // "You have died"
+  static std::string Downed(bool rus, int n);  // "Downed enemies <n>"
+  static const char* Damages(bool rus);        // "Damages has done "
+  static std::string Earned(bool rus, int n);  // "Earned - <n>"
+};
+
 class UI : public platform::Behaviour {
  public:
   // Designer references.
@@ -69,10 +79,10 @@ class UI : public platform::Behaviour {
   // Class-wide operations (act on UI::ui; nothing without one).
   /// Opens the result panel and pays out, once per level.
   static void ShowLevelComplete();
-  /// "You have died", then ShowLevelComplete.
+  /// "You have died" (ResultTexts::Died), then ShowLevelComplete.
   static void GameOver();
-  /// "Completed!", marks the level's map completed, then ShowLevelComplete; the map and the payout
-  /// reach the store in one save.
+  /// "Completed!" (ResultTexts::Completed), marks the level's map completed, then ShowLevelComplete;
+  /// the map and the payout reach the store in one save.
   static void MapCompleted();
   /// Hides the skip offer, shows the HUD, reports "skip" "0".
   static void ShowHud();

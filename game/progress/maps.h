@@ -94,7 +94,8 @@ class BtnMap : public platform::Behaviour {
   void OnEnable() override;
 
   /// Redraws the button from the map state: open (no padlock, no price, unlockColor) or locked (the
-  /// price when purchasable, else "Complete <index> Level"; lockColor); the border on the chosen map.
+  /// price when purchasable, else "Complete <index> Level", in Russian "Пройди уровень <index>";
+  /// lockColor); the border on the chosen map.
   void UpdateView();
   /// Chooses an open map; buys a purchasable one when the coins suffice (coins and "maps" in one save)
   /// and chooses it; does nothing else, nor for a button beyond the maps.

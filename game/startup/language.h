@@ -26,6 +26,12 @@ class LanguageFitter : public platform::Behaviour {
  public:
   std::string text;
   void OnBegin() override;
+  /// Fits the text now instead of at first activation (for an object that is hidden before it
+  /// begins and written to before it is shown). Acts once, whichever comes first.
+  void Fit();
+
+ private:
+  bool fitted_ = false;
 };
 
 /// The inscription car's two remarks in each language.

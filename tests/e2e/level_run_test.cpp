@@ -74,7 +74,7 @@ TEST(LevelRun, AnEmptyTankOnAStandingCarEndsTheLevelOnce) {
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = json::parse(test::Slurp(report));
   EXPECT_EQ(rep["level"]["resultShown"], true);
-  EXPECT_EQ(rep["level"]["message"], "");
+  EXPECT_EQ(rep["level"]["message"], "Out of fuel") << "the headline the level's panel holds";
   EXPECT_EQ(rep["level"]["finishTime"], nullptr);
   EXPECT_EQ(
       r.out.rfind("Map_1: finish not reached in 90.00 s of game time (the level ended)\nfuel left: 0.0\n", 0),

@@ -140,9 +140,12 @@ def canvas():
             on_down=[bind(c, "RotateCar", "1")], on_up=[bind(c, "StopRotate")])]),
         ui("TiltRight", [1, 0], [1, 0], [-300, 60], [140, 140], [image("ui_tilt_right"), button(
             on_down=[bind(c, "RotateCar", "-1")], on_up=[bind(c, "StopRotate")])]),
-        ui("Fuel", [0, 1], [0, 1], [40, -40], [300, 180], [
+        # The needle points up at 0 degrees and turns counter-clockwise: F (a full tank) is at 235, E at
+        # 485 (125 one turn on), so the needle swings over the top of the dial; its hub is the dial's
+        # centre, 104 px above the gauge's bottom edge.
+        ui("Fuel", [0, 1], [0, 1], [40, -40], [300, 250], [
             image("ui_fuel_gauge", raycast=False),
-            {"type": "FuelDatchick", "fuelCurve": {"keys": [[0, 125], [100, 235]]},
+            {"type": "FuelDatchick", "fuelCurve": {"keys": [[0, 485], [100, 235]]},
              "arrow": {"path": "Canvas/HUD/Fuel/Needle"}, "anmtr": {"path": "Canvas/HUD/Fuel"}},
             {"type": "Animator", "defaultState": "Full",
              "states": [
@@ -153,7 +156,7 @@ def canvas():
                          {"time": 0, "value": [1, 1, 1, 1]}, {"time": 0.3, "value": [1, 0.25, 0.2, 1]},
                          {"time": 0.6, "value": [1, 1, 1, 1]}]}]}],
              "transitions": [{"from": "Full", "trigger": "Empty", "to": "Empty", "duration": 0}]}],
-           children=[ui("Needle", [0.5, 0], [0.5, 0.108], [0, 30], [24, 130], [image("ui_fuel_needle", raycast=False)])]),
+           children=[ui("Needle", [0.5, 0], [0.5, 0.108], [0, 104], [24, 130], [image("ui_fuel_needle", raycast=False)])]),
         ui("Progress", [0.5, 1], [0.5, 1], [0, -50], [800, 36], [
             image("ui_white", "#00000080", raycast=False),
             {"type": "Slider", "interactable": False, "fill": {"path": "Canvas/HUD/Progress/Fill"},
@@ -183,7 +186,7 @@ def canvas():
     line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])
     result = ui("Result", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
         ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [1000, 820], [image("ui_panel")], children=[
-            ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("", 80, "#ffe070", bold=True)]),
+            ui("Message", [0.5, 1], [0.5, 1], [0, -50], [900, 110], [text("Out of fuel", 80, "#ffe070", bold=True)]),
             line("Downed", 170, "Downed enemies 0", "left", -110, 640),
             line("CoinsByDowned", 170, "- 0", "right", 330, 200),
             line("Damages", 80, "Damages has done ", "left", -110, 640),

@@ -10,6 +10,7 @@ RUSSIAN = {
     "New car!": "Новая машина!",
     "Coming soon": "Скоро",
     "Maps": "Карты",
+    "Out of fuel": "Кончилось топливо",
 }
 
 

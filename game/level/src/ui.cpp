@@ -13,6 +13,7 @@
 #include "game/progress/garage.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
+#include "game/startup/language.h"
 #include "game/vehicle/controls.h"
 #include "platform/core/class_state.h"
 #include "platform/core/input.h"
@@ -37,6 +38,16 @@ int Saturate(long long v) {
 }
 }  // namespace
 
+const char* ResultTexts::Completed(bool rus) { return rus ? "Уровень пройден!" : "Completed!"; }
+const char* ResultTexts::Died(bool rus) { return rus ? "Ты погиб" : "You have died"; }
+std::string ResultTexts::Downed(bool rus, int n) {
+  return (rus ? "Сбито врагов " : "Downed enemies ") + std::to_string(n);
+}
+const char* ResultTexts::Damages(bool rus) { return rus ? "Нанесено повреждений " : "Damages has done "; }
+std::string ResultTexts::Earned(bool rus, int n) {
+  return (rus ? "Заработано - " : "Earned - ") + std::to_string(n);
+}
+
 int UI::Payout(int downed, int damaged, bool inscriptionCar) {
   long long total = 8LL * downed + damaged;
   if (inscriptionCar) total /= 10;  // C++ division truncates toward zero
@@ -57,6 +68,11 @@ bool UI::resultShown() const { return p_LevelComplete && p_LevelComplete->active
 
 void UI::OnBegin() {
   ui = this;
+  // The headline's own translation (the default one, for an empty tank) is fitted now, while the
+  // panel is still shown: fitted on the panel's first showing it would replace the headline the
+  // level has just set.
+  if (txtMessage)
+    if (auto* fitter = txtMessage->object().Get<LanguageFitter>()) fitter->Fit();
   SetActive(p_LevelComplete, false);
   SetActive(p_Pause, false);
   earnCoins = 0;
@@ -86,12 +102,13 @@ void UI::ShowLevelComplete() {
   if (self->resultShown()) return;  // a level pays out once
   SetActive(self->p_LevelComplete, true);
   int d = self->countShotDown, p = self->countDamagedPart;
-  SetText(self->txtDownedEnemies, "Downed enemies " + std::to_string(d));
+  const bool rus = Language::rus;
+  SetText(self->txtDownedEnemies, ResultTexts::Downed(rus, d));
   SetText(self->txtCoinsByDowned, "- " + std::to_string(Saturate(8LL * d)));
-  SetText(self->txtDamagesDone, "Damages has done ");
+  SetText(self->txtDamagesDone, ResultTexts::Damages(rus));
   SetText(self->txtCoinsByDamage, "- " + std::to_string(p));
   int total = Payout(d, p, InscriptionCar());
-  SetText(self->txtEarned, "Earned - " + std::to_string(total));
+  SetText(self->txtEarned, ResultTexts::Earned(rus, total));
   AddCoins(total);
   self->earned_ = total;
   self->paid_ = true;
@@ -105,7 +122,7 @@ void UI::ShowLevelComplete() {
 void UI::GameOver() {
   UI* self = ui.get();
   if (!self) return;
-  SetText(self->txtMessage, "You have died");
+  SetText(self->txtMessage, ResultTexts::Died(Language::rus));
   ShowLevelComplete();
 }
 
@@ -116,7 +133,7 @@ void UI::MapCompleted() {
   auto underscore = scene.find('_');
   std::optional<int> number;
   if (underscore != std::string::npos) number = ParseInt(std::string_view(scene).substr(underscore + 1));
-  SetText(self->txtMessage, "Completed!");
+  SetText(self->txtMessage, ResultTexts::Completed(Language::rus));
   // The completed map and the payout are one player action: one save keeps both or neither.
   SaveBatch batch;
   if (number)

@@ -6,6 +6,7 @@
 #include "game/common/prefs.h"
 #include "game/progress/progress.h"
 #include "game/progress/src/progress_state.h"
+#include "game/startup/language.h"
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -161,7 +162,9 @@ void BtnMap::UpdateView() {
       if (price) price->text = std::to_string(priceMap);
     } else if (index < Maps::countMaps()) {
       // The number is that of the map to complete, counted from 1.
-      if (price) price->text = "Complete " + std::to_string(index) + " Level";
+      if (price)
+        price->text = Language::rus ? "Пройди уровень " + std::to_string(index)
+                                    : "Complete " + std::to_string(index) + " Level";
     }
     if (outline) outline->color = lockColor;
   }

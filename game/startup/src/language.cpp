@@ -30,7 +30,11 @@ void Language::OnCreate() {
   }
 }
 
-void LanguageFitter::OnBegin() {
+void LanguageFitter::OnBegin() { Fit(); }
+
+void LanguageFitter::Fit() {
+  if (fitted_) return;
+  fitted_ = true;
   if (!Language::rus) return;
   platform::Text* plain = nullptr;
   for (platform::Text* t : object().GetAll<platform::Text>()) {

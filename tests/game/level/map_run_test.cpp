@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../level_run_fixture.h"
 #include "game/audio/sounds_manager.h"
@@ -25,6 +26,7 @@
 #include "platform/audio/components.h"
 #include "platform/camera/cameras.h"
 #include "platform/content/content.h"
+#include "platform/core/device.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/host/host.h"
@@ -78,6 +80,47 @@ TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
   EXPECT_EQ(finishes, 1);
   std::cout << "Map_1 finished after " << platform::Time::now << " s of game time; tilt buttons held "
             << tiltFrames << " frames; largest roll " << maxRoll << " degrees\n";
+}
+
+// The shipped HUD's result panel in each language: the headline an empty tank leaves (the template's
+// own, fitted to the language) and the ones a death and a completion set, and the payout lines.
+TEST_F(MapRunTest, TheResultPanelSpeaksTheDevicesLanguage) {
+  struct Case {
+    platform::SystemLanguage language;
+    void (*end)();
+    const char* headline;
+    std::vector<std::string> lines;  // downed, damages, earned
+  };
+  const std::vector<std::string> english{"Downed enemies 2", "Damages has done ", "Earned - 19"};
+  const std::vector<std::string> russian{"Сбито врагов 2", "Нанесено повреждений ", "Заработано - 19"};
+  const Case cases[] = {
+      {platform::SystemLanguage::English, &game::UI::ShowLevelComplete, "Out of fuel", english},
+      {platform::SystemLanguage::English, &game::UI::GameOver, "You have died", english},
+      {platform::SystemLanguage::English, &game::UI::MapCompleted, "Completed!", english},
+      {platform::SystemLanguage::Russian, &game::UI::ShowLevelComplete, "Кончилось топливо", russian},
+      {platform::SystemLanguage::Russian, &game::UI::GameOver, "Ты погиб", russian},
+      {platform::SystemLanguage::Russian, &game::UI::MapCompleted, "Уровень пройден!", russian},
+  };
+  const platform::SystemLanguage before = platform::Device::language;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headline);
+    platform::Device::language = c.language;
+    runtime_->LoadSceneNow("Map_1");
+    runtime_->Frame(1.0f / 60);
+    game::UI* ui = game::UI::ui.get();
+    ASSERT_NE(ui, nullptr);
+    ui->countShotDown = 2;
+    ui->countDamagedPart = 3;
+    c.end();
+    // The panel's first showing (its texts' own first activation) comes in the next frames.
+    for (int i = 0; i < 3; ++i) runtime_->Frame(1.0f / 60);
+    ASSERT_TRUE(ui->resultShown());
+    EXPECT_EQ(ui->txtMessage->text, c.headline);
+    EXPECT_EQ(
+        (std::vector<std::string>{ui->txtDownedEnemies->text, ui->txtDamagesDone->text, ui->txtEarned->text}),
+        c.lines);
+  }
+  platform::Device::language = before;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/common/prefs.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
+#include "game/startup/language.h"
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/render/sprite.h"
@@ -102,6 +103,27 @@ TEST_F(MapPanelTest, ButtonsStandForTheirPlaceAcrossPagesNotTheirPlaceInThePage)
   platform::SceneObject* grid = runtime_->AddToScene(std::move(pages));
   EXPECT_EQ(game::BtnMap::FindForMap(*grid, 4)->object().Path(), "Pages/Page1/B0");
   EXPECT_EQ(game::BtnMap::IndexOf(grid->transform().Find("Page1/B3")->object()), 7);
+}
+
+TEST_F(MapPanelTest, LockedMapsAskForTheLevelBeforeInEachLanguage) {
+  struct Case {
+    bool rus;
+    const char* second;
+    const char* third;
+  };
+  for (Case c : {Case{false, "Complete 1 Level", "Complete 2 Level"},
+                 Case{true, "Пройди уровень 1", "Пройди уровень 2"}}) {
+    SCOPED_TRACE(c.second);
+    game::Language::rus = c.rus;
+    platform::SceneObject& panel = OpenPanel();
+    ShowPage(panel, "NextPage");
+    runtime_->Frame(1.0f / 60);
+    EXPECT_EQ(PriceText(Button(panel, 1)), c.second);
+    EXPECT_EQ(PriceText(Button(panel, 2)), c.third);
+    platform::Destroy(&panel);
+    runtime_->Frame(1.0f / 60);
+  }
+  game::Language::rus = false;
 }
 
 TEST_F(MapPanelTest, FirstRunReadsAsTheMapsBeforeNeedCompleting) {

@@ -4,6 +4,7 @@
 // then shows in GetTotalMass, and each car drives as its figures below say.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -162,8 +163,75 @@ TEST_F(CarLayoutTest, ATorqueOnTheRootTurnsTheWholeCar) {
   }
 }
 
-// The driving figures of each car on flat ground, measured when the cars were rebuilt: seconds to
-// reach 10 units/s from a standing start, and the top speed, with a 10% tolerance.
+// Each garage car settled on flat ground at every suspension stage, with no armor and no gun and with
+// every plate and the gun: it stands on both wheels with a visible gap under its chassis, and the
+// softer stages sag more than the stiffest without reaching the body.
+constexpr float kRestingGap = 0.15f;        // metres of air under the lowest chassis collider, at least
+constexpr float kWheelOnGround = 0.03f;     // a wheel's lowest point at most this far above the ground
+constexpr float kVisibleSoftening = 0.04f;  // stage 0 sits at least this much lower than the top stage
+
+TEST_F(CarLayoutTest, EveryCarStandsOnItsWheelsAtEverySuspensionStage) {
+  Ground(-50, 50, 0, 4);
+  for (const std::string& name : CarTemplates()) {
+    const SceneObject& tmpl = content_->Template(name);
+    const game::Stabs* stabs = nullptr;
+    for (const game::Stabs* st : tmpl.FindAllInChildren<game::Stabs>(true)) stabs = st;
+    if (!stabs) continue;  // the inscription car has no suspension to tune
+    const game::Car* carDef = tmpl.Get<game::Car>();
+    const int armors = static_cast<int>(carDef->armors.size()),
+              weapons = static_cast<int>(carDef->weapons.size());
+    for (bool equipped : {false, true}) {
+      float gapAt[16] = {};
+      for (int stage = 0; stage <= stabs->countStage && stage < 16; ++stage) {
+        SCOPED_TRACE(testing::Message()
+                     << name << " suspension " << stage << (equipped ? " armored, gun" : ""));
+        game::WriteStage(name, PartName::Stabs, stage);
+        game::WriteStage(name, PartName::Armor, equipped ? armors : 0);
+        game::WriteStage(name, PartName::Weapon, equipped ? weapons : 0);
+        SceneObject* car = platform::Instantiate(tmpl, platform::Vec2{0, 1.1f}, 0.0f);
+        Frames(240);
+        float lowest = 1e9f, wheelLowest[2] = {1e9f, 1e9f};
+        int wheels = 0;
+        for (platform::Collider* c : car->FindAllInChildren<platform::Collider>()) {
+          if (c->isTrigger()) continue;
+          const platform::Transform& t = c->object().transform();
+          if (auto* circle = dynamic_cast<platform::CircleCollider*>(c)) {
+            if (wheels < 2) wheelLowest[wheels] = t.TransformPoint(circle->offset()).y - circle->radius();
+            ++wheels;
+            continue;
+          }
+          std::vector<platform::Vec2> pts;
+          if (auto* box = dynamic_cast<platform::BoxCollider*>(c)) {
+            const platform::Vec2 h{box->size().x / 2, box->size().y / 2}, o = box->offset();
+            pts = {{o.x - h.x, o.y - h.y},
+                   {o.x + h.x, o.y - h.y},
+                   {o.x + h.x, o.y + h.y},
+                   {o.x - h.x, o.y + h.y}};
+          } else if (auto* poly = dynamic_cast<platform::PolygonCollider*>(c)) {
+            pts = poly->points();
+          }
+          for (platform::Vec2 p : pts) lowest = std::min(lowest, t.TransformPoint(p).y);
+        }
+        ASSERT_EQ(wheels, 2);
+        std::printf("%s suspension %d%s: gap under the chassis %.3f m, wheels' lowest %.3f %.3f\n",
+                    name.c_str(), stage, equipped ? " (armor, gun)" : "", lowest, wheelLowest[0],
+                    wheelLowest[1]);
+        EXPECT_GE(lowest, kRestingGap) << "the chassis sags onto the ground";
+        for (float w : wheelLowest) EXPECT_LE(w, kWheelOnGround) << "a wheel hangs in the air";
+        EXPECT_LT(std::fabs(car->Get<platform::RigidBody>()->velocity().y), 0.05f) << "not at rest";
+        gapAt[stage] = lowest;
+        platform::Destroy(car);
+        Frame();
+      }
+      EXPECT_LT(gapAt[0] + kVisibleSoftening, gapAt[stabs->countStage])
+          << name << ": the softest suspension sags no more than the stiffest";
+    }
+  }
+}
+
+// The driving figures of each car on flat ground, measured when the cars were rebuilt and again when
+// the stock suspension was stiffened to stand clear of the ground (a launch then takes about 8%
+// longer): seconds to reach 10 units/s from a standing start, and the top speed, with a 10% tolerance.
 struct Figure {
   const char* car;
   const char* what;  // "to10" or "top"
@@ -210,18 +278,18 @@ TEST_F(CarFiguresTest, EachCarDrivesAsMeasured) {
   // from the light root: its old root could not turn at all, so it never reared up on a launch and
   // reached 10 units/s in 1.38 s, with a top speed of 16.15.
   const Figure figures[] = {
-      {"Car_1", "to10", PartName::Engine, 0, 5.17f},
-      {"Car_1", "to10", PartName::Engine, 4, 2.23f},
-      {"Car_1", "top", PartName::Transmission, 0, 15.76f},
-      {"Car_1", "top", PartName::Transmission, 5, 31.28f},
-      {"Car_2", "to10", PartName::Engine, 0, 4.32f},
-      {"Car_2", "to10", PartName::Engine, 4, 1.90f},
-      {"Car_2", "top", PartName::Transmission, 0, 17.24f},
-      {"Car_2", "top", PartName::Transmission, 5, 32.94f},
-      {"Car_3", "to10", PartName::Engine, 0, 4.33f},
-      {"Car_3", "to10", PartName::Engine, 4, 1.92f},
-      {"Car_3", "top", PartName::Transmission, 0, 17.34f},
-      {"Car_3", "top", PartName::Transmission, 5, 32.96f},
+      {"Car_1", "to10", PartName::Engine, 0, 5.58f},
+      {"Car_1", "to10", PartName::Engine, 4, 2.37f},
+      {"Car_1", "top", PartName::Transmission, 0, 15.79f},
+      {"Car_1", "top", PartName::Transmission, 5, 31.44f},
+      {"Car_2", "to10", PartName::Engine, 0, 4.68f},
+      {"Car_2", "to10", PartName::Engine, 4, 2.00f},
+      {"Car_2", "top", PartName::Transmission, 0, 17.41f},
+      {"Car_2", "top", PartName::Transmission, 5, 33.03f},
+      {"Car_3", "to10", PartName::Engine, 0, 4.70f},
+      {"Car_3", "to10", PartName::Engine, 4, 1.98f},
+      {"Car_3", "top", PartName::Transmission, 0, 17.38f},
+      {"Car_3", "top", PartName::Transmission, 5, 33.00f},
       {"Texto", "to10", PartName::Engine, 0, 1.53f},
       {"Texto", "top", PartName::Transmission, 0, 15.68f},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,6 +212,81 @@ TEST_F(GeneratedArt, GroundSkyAndParallaxStripsTileHorizontally) {
     double seam = columnDiff(s->w - 1, 0);
     double inside = columnDiff(s->w / 2, s->w / 2 + 1);
     EXPECT_LE(seam, std::max(6.0, inside * 2.5)) << id << ": seam " << seam << " vs inside " << inside;
+  }
+}
+
+// The HUD's fuel gauge as the level template places it: the needle's tip, at every fuel level
+// from empty to full, lies on the dial's drawn scale band, red at empty and green at full.
+TEST_F(GeneratedArt, FuelNeedleSweepsOverTheDialsScaleFromEmptyToFull) {
+  auto text = readFile(std::string(ARTGEN_CONTENT_DIR) + "/templates/LevelCanvas.json");
+  ASSERT_TRUE(text);
+  nlohmann::json canvas = nlohmann::json::parse(text->begin(), text->end());
+  const nlohmann::json* fuel = nullptr;
+  for (const auto& hud : canvas["children"])
+    if (hud["name"] == "HUD")
+      for (const auto& o : hud["children"])
+        if (o["name"] == "Fuel") fuel = &o;
+  ASSERT_NE(fuel, nullptr);
+  const nlohmann::json* curve = nullptr;
+  const nlohmann::json* rect = nullptr;
+  for (const auto& c : (*fuel)["components"]) {
+    if (c["type"] == "FuelDatchick") curve = &c["fuelCurve"]["keys"];
+    if (c["type"] == "RectTransform") rect = &c;
+  }
+  ASSERT_TRUE(curve && rect);
+  const auto& needle = (*fuel)["children"][0];
+  ASSERT_EQ(needle["name"], "Needle");
+  const nlohmann::json* needleRect = nullptr;
+  for (const auto& c : needle["components"])
+    if (c["type"] == "RectTransform") needleRect = &c;
+  ASSERT_TRUE(needleRect);
+  ASSERT_EQ((*needleRect)["anchorMin"], nlohmann::json::array({0.5, 0}))
+      << "the hub is placed from the bottom middle";
+
+  size_t k = 0;
+  while (k < atlas_->sprites.size() && atlas_->sprites[k].id != "ui_fuel_gauge") ++k;
+  ASSERT_LT(k, atlas_->sprites.size());
+  const Image& dial = atlas_->pictures[k];
+  ASSERT_EQ(dial.w, (*rect)["sizeDelta"][0].get<int>()) << "the dial is drawn at the size it is shown";
+  ASSERT_EQ(dial.h, (*rect)["sizeDelta"][1].get<int>());
+
+  // The hub in the dial's pixels (y down), and the needle's reach from it.
+  float hubX = dial.w / 2.0f + needle["position"][0].get<float>();
+  float hubY = dial.h - needle["position"][1].get<float>();
+  float reach = (*needleRect)["sizeDelta"][1].get<float>() * (1 - (*needleRect)["pivot"][1].get<float>());
+  float empty = (*curve)[0][1], full = (*curve)[1][1];
+  EXPECT_FLOAT_EQ(full, 235) << "the full tank's angle is fixed";
+  EXPECT_EQ((*curve)[0][0].get<float>(), 0) << "the first key is the empty tank";
+
+  // The needle points up at 0 degrees and turns counter-clockwise.
+  auto tip = [&](float degrees, float along) {
+    float a = (90 + degrees) * 3.14159265f / 180;
+    int x = static_cast<int>(std::lround(hubX + std::cos(a) * reach * along));
+    int y = static_cast<int>(std::lround(hubY - std::sin(a) * reach * along));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < dial.w && y < dial.h) << degrees << " degrees leaves the dial";
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    return x >= 0 && y >= 0 && x < dial.w && y < dial.h ? dial.px(x, y) : none;
+  };
+  // What lies under the needle's tip: '-' nothing of the band; 'r' its red end, 'g' its green end,
+  // 'b' the band in between (the face is grey and the frame steel, the band strongly coloured);
+  // an end's colour wins over the in-between.
+  auto bandAt = [&](float degrees) {
+    char seen = '-';
+    for (float along = 0.8f; along <= 1.0f; along += 0.02f) {
+      const uint8_t* p = tip(degrees, along);
+      int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+      if (p[3] < 250 || hi - lo < 60) continue;
+      char here = p[0] > p[1] + 60 ? 'r' : p[1] > p[0] + 40 ? 'g' : 'b';
+      if (seen == '-' || seen == 'b') seen = here;
+    }
+    return seen;
+  };
+  EXPECT_EQ(bandAt(empty), 'r') << "empty at " << empty << " degrees points at the red end";
+  EXPECT_EQ(bandAt(full), 'g') << "full at 235 degrees points at the green end";
+  for (int i = 0; i <= 20; ++i) {
+    float angle = empty + (full - empty) * i / 20.0f;
+    EXPECT_NE(bandAt(angle), '-') << "at " << i * 5 << "% of a tank the needle (" << angle
+                                  << " degrees) points off the scale";
   }
 }
 

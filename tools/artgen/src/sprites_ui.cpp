@@ -136,33 +136,48 @@ void pedal(Canvas& c, bool gas) {
   for (auto [x, y] : {std::pair{22.0f, 22.0f}, {w - 26, 22.0f}}) rivet(c, {x, y}, 5);
 }
 
+// The fuel dial: a 250 degree scale from E at the lower left, over the top, to F at the lower
+// right, centred on the needle's hub (kGaugeHubFromBottom above the sprite's bottom edge). The
+// needle turns counter-clockwise with its angle: 0 points straight up (half a tank), 235 points
+// at F and 485 (125 one turn on) at E, so a draining tank swings it over the face.
+constexpr float kGaugeHubFromBottom = 104;
+constexpr float kGaugeStart = kPi * 145 / 180;  // E, in the canvas's y-down angles
+constexpr float kGaugeEnd = kPi * 395 / 180;    // F
+constexpr float kGaugeOverhang = kPi * 5 / 180;  // the band runs on a little past E and F
+
 void fuelGauge(Canvas& c) {
   float w = c.width(), h = c.height();
-  Vec2 o{w / 2, h - 24};
+  Vec2 o{w / 2, h - kGaugeHubFromBottom};
   float R = w / 2 - 12;
+  const float from = kGaugeStart - kGaugeOverhang, to = kGaugeEnd + kGaugeOverhang;
   Path dial;
-  dial.arcTo(o, R, R, kPi, 2 * kPi).lineTo({o.x + R, o.y + 16}).lineTo({o.x - R, o.y + 16}).close();
+  dial.arcTo(o, R, R, from, to).close();
   Style s = style(pal::kSteelDark, 5);
   shape(c, dial, s);
   Path face;
-  face.arcTo(o, R - 14, R - 14, kPi, 2 * kPi).close();
+  face.arcTo(o, R - 14, R - 14, from, to).close();
   c.fill(face, radial(o, R, {{0, rgb(pal::kWhite)}, {1, rgb(0xd8d2c4)}}));
   // Red to green scale band, then ticks.
   for (int i = 0; i < 24; ++i) {
-    float a0 = kPi + kPi * i / 24, a1 = kPi + kPi * (i + 1) / 24 + 0.01f;
+    float a0 = from + (to - from) * i / 24, a1 = from + (to - from) * (i + 1) / 24 + 0.01f;
     Path seg;
     seg.arcTo(o, R - 18, R - 18, a0, a1).arcTo(o, R - 34, R - 34, a1, a0).close();
     c.fill(seg, solid(mix(rgb(pal::kRed), rgb(pal::kSignalGreen), i / 23.0f)));
   }
   for (int i = 0; i <= 8; ++i) {
-    float a = kPi + kPi * i / 8;
+    float a = kGaugeStart + (kGaugeEnd - kGaugeStart) * i / 8;
     float r0 = i % 2 ? R - 44 : R - 52;
     c.stroke(line({{o.x + std::cos(a) * r0, o.y + std::sin(a) * r0},
                    {o.x + std::cos(a) * (R - 36), o.y + std::sin(a) * (R - 36)}}),
              4, solid(rgb(pal::kInk)));
   }
-  metalText(c, "E", {o.x - R + 20, o.y - 44}, 30, pal::kRed, 2.5f);
-  metalText(c, "F", {o.x + R - 42, o.y - 44}, 30, pal::kSignalGreen, 2.5f);
+  // The letters sit just inside the scale's ends, above the chord.
+  auto label = [&](const char* t, float a, uint32_t colour) {
+    Vec2 p{o.x + std::cos(a) * (R - 62), o.y + std::sin(a) * (R - 62)};
+    metalText(c, t, {p.x - 12, p.y - 26}, 30, colour, 2.5f);
+  };
+  label("E", kGaugeStart - 0.35f, pal::kRed);
+  label("F", kGaugeEnd + 0.35f, pal::kSignalGreen);
   shape(c, circle(o, 12), style(pal::kSteel, 3));
 }
 
@@ -339,7 +354,7 @@ void addUiSprites(std::vector<SpriteDef>& out) {
   ui("ui_pause", 96, 96, pause);
   ui("ui_gas", 200, 280, [](Canvas& c) { pedal(c, true); });
   ui("ui_brake", 220, 200, [](Canvas& c) { pedal(c, false); });
-  ui("ui_fuel_gauge", 300, 180, fuelGauge);
+  ui("ui_fuel_gauge", 300, 250, fuelGauge);
   ui("ui_fuel_needle", 24, 130, needle, {0.5f, 14.0f / 130});
   ui("ui_health_bar", 420, 56, healthBar);
   ui("ui_health_fill", 396, 32, healthFill, {0.0f, 0.5f});
