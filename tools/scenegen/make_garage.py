@@ -73,7 +73,6 @@ def canvas():
         {"path": "Close", "components": {"Button": {"onClick": [bind("Garage", "OpenGarage")]}}}]}
     children = [
         panel,
-        maps,
         ui("Coins", [1, 1], [1, 1], [300, 90], [-150, -40], text("0", 64, "#ffe070", "right", bold=True),
            children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [72, 72], [20, 0], image("ui_coin", raycast=False))]),
         garage_button("BtnLeft", [0, 0.5], [0, 0.5], [140, 140], [40, 120], "ui_arrow_left", "SwitchCar", "-1"),
@@ -92,6 +91,8 @@ def canvas():
         ui("IconUnlock", [0.5, 1], [0.5, 1], [420, 140], [0, -40], image("ui_panel", raycast=False),
            children=[ui("Lock", [0, 0.5], [0, 0.5], [100, 100], [20, 0], image("ui_lock", raycast=False)),
                      ui("Label", [1, 0.5], [1, 0.5], [280, 100], [-20, 0], text("New car!", 48, "#ffe070", bold=True))]),
+        # Last, so the open map panel draws over the garage's buttons and takes the presses over its area.
+        maps,
     ]
     return {"name": "Canvas", "layer": "UI",
             "components": [{"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},

@@ -5,6 +5,7 @@
 #include "game/progress/maps.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
+#include "platform/ui/ui_system.h"
 #include "tests/game/garage/garage_fixture.h"
 
 namespace test {
@@ -95,6 +96,54 @@ TEST_F(GarageSceneTest, ParadeUpgradeAndSwitchInTheShippedScene) {
   Click("Canvas/BtnStart");
   Frames(1);
   EXPECT_EQ(source->built.back(), "Map_2");
+}
+
+TEST_F(GarageSceneTest, TheOpenMapPanelDrawsOverTheGarageButtonsAndTakesThePressesOverItsArea) {
+  rt->LoadSceneNow("Garage");
+  Frames(60);
+  for (auto [w, h] : {std::pair{1920, 1080}, {800, 600}, {2560, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    platform::UiSystem ui(nullptr, w, h);
+    rt->AddSubsystem(&ui);
+    Click("Canvas/BtnMaps");
+    Frames(1);
+    platform::SceneObject* maps = Find("Canvas/MapPanel");
+    ASSERT_NE(maps, nullptr);
+    ASSERT_TRUE(maps->activeSelf());
+    ui.Layout();
+    auto* panel = maps->Get<platform::RectTransform>();
+    auto inPanel = [&](platform::RectTransform* hit) {
+      return hit && (&hit->object() == maps || hit->transform().IsChildOf(maps->transform()));
+    };
+    // Every point of the panel's area belongs to the panel, whatever garage button lies below it.
+    platform::Vec2 c[4];
+    panel->ScreenCorners(c);
+    int covered = 0;
+    for (int i = 1; i < 20; ++i)
+      for (int j = 1; j < 20; ++j) {
+        platform::Vec2 p{c[0].x + (c[2].x - c[0].x) * i / 20, c[0].y + (c[2].y - c[0].y) * j / 20};
+        EXPECT_TRUE(inPanel(ui.HitTest(p))) << "at " << p.x << ", " << p.y;
+      }
+    // A real press and release where a garage button lies under the panel reaches no garage button.
+    for (auto& child : Find("Canvas")->children()) {
+      if (!child->activeSelf() || !child->Get<platform::Button>() || child.get() == maps) continue;
+      platform::Vec2 centre = child->Get<platform::RectTransform>()->ScreenCentre();
+      if (!panel->ContainsScreenPoint(centre)) continue;
+      ++covered;
+      const int before = static_cast<int>(hostLog.Calls().size());
+      ui.QueuePointerDown(0, centre);
+      ui.QueuePointerUp(0, centre);
+      Frames(1);
+      EXPECT_TRUE(maps->activeSelf()) << child->name;
+      for (size_t k = before; k < hostLog.Calls().size(); ++k)
+        EXPECT_NE(hostLog.Calls()[k].method, "OnGameAction") << child->name << " took a press over the panel";
+    }
+    if (w == 1920) EXPECT_GT(covered, 0) << "the map button lies under the panel at the reference size";
+    Click("Canvas/MapPanel/Close");
+    Frames(1);
+    EXPECT_FALSE(maps->activeSelf());
+    rt->RemoveSubsystem(&ui);
+  }
 }
 
 TEST_F(GarageSceneTest, ThePlatformFlashesNowAndThenAfterTheFirstSeconds) {
