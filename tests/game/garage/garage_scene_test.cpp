@@ -2,7 +2,10 @@
 // removed, the upgrade panel is bound to the car, a click on a button pays and saves, and a switch to a
 // locked car removes the outgoing car and shows the preview.
 
+#include "game/audio/sounds_manager.h"
 #include "game/progress/maps.h"
+#include "game/startup/language.h"
+#include "platform/core/device.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
 #include "platform/ui/ui_system.h"
@@ -143,6 +146,62 @@ TEST_F(GarageSceneTest, TheOpenMapPanelDrawsOverTheGarageButtonsAndTakesThePress
     Frames(1);
     EXPECT_FALSE(maps->activeSelf());
     rt->RemoveSubsystem(&ui);
+  }
+}
+
+TEST_F(GarageSceneTest, ALockedCarShowsALockAndWhatUnlocksItAndTheUpgradesLookUnavailable) {
+  struct Case {
+    platform::SystemLanguage language;
+    const char* car2;
+    const char* car3;
+  };
+  for (const Case& c :
+       {Case{platform::SystemLanguage::English, "Upgrade every part of the pickup",
+             "Upgrade every part of the buggy"},
+        Case{platform::SystemLanguage::Russian, "Улучши все детали пикапа", "Улучши все детали багги"}}) {
+    SCOPED_TRACE(c.car2);
+    platform::Device::language = c.language;
+    rt->LoadSceneNow("Garage");
+    Frames(240);
+    platform::SceneObject* info = Find("Canvas/LockedInfo");
+    platform::SceneObject* veil = Find("Canvas/UpgradeVeil");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_FALSE(info->activeSelf()) << "the unlocked pickup needs no word";
+    EXPECT_FALSE(veil->activeSelf());
+    auto label = [&] { return Find("Canvas/LockedInfo/Label")->Get<platform::Text>()->text; };
+
+    Click("Canvas/BtnRight");
+    Frames(60);
+    EXPECT_TRUE(info->activeSelf());
+    EXPECT_NE(Find("Canvas/LockedInfo/Lock")->Get<platform::Image>(), nullptr);
+    EXPECT_EQ(label(), c.car2);
+    EXPECT_TRUE(veil->activeSelf()) << "the upgrades of the last car look unavailable under the preview";
+    // The panel still shows the pickup's stages.
+    for (auto* b : platform::FindAll<game::BtnUpgradeCar>()) EXPECT_NE(b->car.get(), nullptr);
+
+    Click("Canvas/BtnRight");
+    Frames(60);
+    EXPECT_EQ(label(), c.car3);
+    EXPECT_TRUE(info->activeSelf());
+
+    Click("Canvas/BtnLeft");
+    Click("Canvas/BtnLeft");
+    Frames(60);
+    EXPECT_FALSE(info->activeSelf()) << "back on the pickup";
+    EXPECT_FALSE(veil->activeSelf());
+  }
+  platform::Device::language = platform::SystemLanguage::English;
+}
+
+TEST_F(GarageSceneTest, TheSoundButtonShowsTheStoredStateFromTheFirstFrame) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "sound on" : "sound off");
+    game::SoundsManager::SetEnabled(on);
+    game::Garage::firstStart = true;  // the parade keeps the garage's opening busy for seconds
+    rt->LoadSceneNow("Garage");
+    Frames(1);
+    EXPECT_EQ(Find("Canvas/BtnSound/Cross")->Get<platform::Image>()->enabled(), !on);
   }
 }
 
