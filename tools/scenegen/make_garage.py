@@ -85,7 +85,8 @@ def canvas():
                children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
     # The map selection: pages of map buttons, shown in place of the upgrades by OpenMaps.
     # Its close button leads back to the upgrades, as the upgrade-panel button does.
-    maps = {"template": "MapPanel", "active": False, "overrides": [
+    # Scaled to sit between the bottom row's side buttons (the map and start buttons) on the reference.
+    maps = {"template": "MapPanel", "active": False, "scale": [0.78, 0.78], "overrides": [
         {"path": "Close", "components": {"Button": {"onClick": [bind("Garage", "OpenGarage")]}}}]}
     children = [
         panel,

@@ -113,6 +113,12 @@ TEST_F(GarageSceneTest, TheOpenMapPanelDrawsOverTheGarageButtonsAndTakesThePress
     platform::SceneObject* maps = Find("Canvas/MapPanel");
     ASSERT_NE(maps, nullptr);
     ASSERT_TRUE(maps->activeSelf());
+    // The layout keeps the garage's buttons clear of the panel; one moved under it shows what an open
+    // panel does with the presses over its area.
+    auto* under = Find("Canvas/BtnMaps")->Get<platform::RectTransform>();
+    const platform::Vec2 anchor = under->anchorMin, pivot = under->pivot, placed = under->anchoredPosition();
+    under->anchorMin = under->anchorMax = under->pivot = {0.5f, 0.5f};
+    under->SetAnchoredPosition({0, 0});
     ui.Layout();
     auto* panel = maps->Get<platform::RectTransform>();
     auto inPanel = [&](platform::RectTransform* hit) {
@@ -141,7 +147,10 @@ TEST_F(GarageSceneTest, TheOpenMapPanelDrawsOverTheGarageButtonsAndTakesThePress
       for (size_t k = before; k < hostLog.Calls().size(); ++k)
         EXPECT_NE(hostLog.Calls()[k].method, "OnGameAction") << child->name << " took a press over the panel";
     }
-    if (w == 1920) EXPECT_GT(covered, 0) << "the map button lies under the panel at the reference size";
+    EXPECT_GT(covered, 0) << "the moved map button lies under the panel";
+    under->anchorMin = under->anchorMax = anchor;
+    under->pivot = pivot;
+    under->SetAnchoredPosition(placed);
     Click("Canvas/MapPanel/Close");
     Frames(1);
     EXPECT_FALSE(maps->activeSelf());
