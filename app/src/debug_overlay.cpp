@@ -22,7 +22,11 @@ void PhysicsDebugOverlay::BuildOverlay(platform::DrawList& list, int screenW, in
   if (!enabled) return;
   const platform::Camera* camera = platform::Camera::main();
   if (!camera) return;
-  auto toScreen = [&](Vec2 w) { return camera->WorldToScreen(w, screenW, screenH); };
+  const platform::Rect port = platform::GameViewport(screenW, screenH);
+  auto toScreen = [&](Vec2 w) {
+    return port.min +
+           camera->WorldToScreen(w, static_cast<int>(port.size().x), static_cast<int>(port.size().y));
+  };
   platform::PhysicsDebugDraw draw = world_.DebugDraw();
   for (auto& l : draw.lines) Segment(list, toScreen(l.a), toScreen(l.b), lineWidth, l.color);
   for (auto& c : draw.circles) {

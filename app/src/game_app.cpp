@@ -50,6 +50,7 @@
 #include "platform/host/host.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/store/store.h"
@@ -333,7 +334,8 @@ int Run(const Options& options) {
   platform::PhysicsWorld physics(physicsSettings);
   platform::UiSystem ui(renderer.get(), renderer->width(), renderer->height());
   platform::CameraSystem cameras([&renderer] {
-    return renderer->height() > 0 ? static_cast<float>(renderer->width()) / renderer->height() : 16.0f / 9.0f;
+    const platform::Vec2 port = platform::GameViewport(renderer->width(), renderer->height()).size();
+    return port.y > 0 ? port.x / port.y : 16.0f / 9.0f;
   });
   // No sound device headless or muted: the silent backend keeps the same timing.
   platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
@@ -494,6 +496,11 @@ int Run(const Options& options) {
     report["host"] = host.ToJson();
     report["log"] = logLines;
     report["buttons"] = ui.ListClickable();
+    report["texts"] = ui.ListTexts();
+    if (platform::Camera* cam = platform::Camera::main()) {
+      const platform::Vec3 p = cam->transform().position();
+      report["camera"] = {{"x", p.x}, {"y", p.y}, {"orthographicSize", cam->orthographicSize}};
+    }
     if (Json car = game::DumpCar(); !car.is_null()) report["car"] = car;
     if (Json level = game::DumpLevel(); !level.is_null()) {
       report["level"] = level;

@@ -77,6 +77,15 @@ class Garage : public platform::Behaviour {
   platform::Ref<platform::Image> iconBlood;
   /// The cross over the sound button, enabled while sound is off.
   platform::Ref<platform::Image> soundCrossOut;
+  /// The sign over a locked car's preview: a lock and `txtLocked`, the line saying what unlocks it.
+  platform::Ref<platform::SceneObject> lockedInfo;
+  platform::Ref<platform::Text> txtLocked;
+  /// Drawn over the upgrade panel while a preview is shown: the panel keeps the last unlocked car's
+  /// stages but cannot upgrade the car on show.
+  platform::Ref<platform::SceneObject> upgradesVeil;
+  /// What unlocks car i, by index in `cars` (English and Russian); an empty or missing entry shows no line.
+  std::vector<std::string> unlockHints;
+  std::vector<std::string> unlockHintsRussian;
   /// The car or preview now shown.
   platform::Ref<platform::SceneObject> carObject;
   /// The active map buttons found when the garage opens.
@@ -142,6 +151,8 @@ class Garage : public platform::Behaviour {
   /// Whether `o` is the inscription car (or, with a stand-in template, an object that is neither a car
   /// nor a preview).
   bool IsInscription(const platform::SceneObject& o) const;
+  /// Shows the lock sign and the veil for a preview of car `lockedIndex`, or hides both for -1.
+  void ShowLocked(int lockedIndex);
   platform::Routine LeaveAndRemove(platform::Ref<platform::SceneObject> c, platform::Vec2 target);
   platform::RoutineHandle moveRoutine_;
 };

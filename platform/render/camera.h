@@ -16,6 +16,11 @@ struct Rect {
   Vec2 size() const { return max - min; }
 };
 
+/// The part of a w x h window the game is drawn in, in window pixels (y down, min the top-left corner):
+/// the whole window unless it is taller than wide; a portrait window shows the game at 16:9 across its
+/// full width, centred, with bars above and below, so the landscape game is seen whole.
+Rect GameViewport(int w, int h);
+
 /// Orthographic camera looking down the depth axis from its object's position (its rotation is
 /// not used). The main camera is the first active, enabled camera on an object tagged
 /// "MainCamera", else the first active, enabled camera in hierarchy order.

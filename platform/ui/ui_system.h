@@ -58,8 +58,12 @@ class UiSystem : public Subsystem, public OverlaySource {
   /// [{"path": "HUD/Gas", "components": ["RectTransform", "Image", "Button"],
   ///   "operations": ["GasDown", "GasUp"],
   ///   "bindings": [{"event": "down", "target": "Controls", "operation": "GasDown", "argument": ""}]}]
-  /// (components: the registered type names of the object's components, in their order).
+  /// (components: the registered type names of the object's components, in their order; rect: the
+  /// object's bounding box on screen as [x, y, w, h] in screen pixels, y down).
   Json ListClickable();
+  /// Every visible, non-empty UI text as JSON: [{"path", "text", "rect": [x, y, w, h]}], the rect being
+  /// the box the text is drawn in on screen (it may reach past its own rect).
+  Json ListTexts();
 
   /// Registers the --input actions `down`, `up` and `click` with one word, the target object (name,
   /// path or @Type): a pointer pressed, released, or both, at the centre of the target's rect,

@@ -12,7 +12,8 @@
 // sits at anchorMin + (anchorMax - anchorMin) * pivot of the box plus anchoredPosition. The
 // anchored position is the object's local position (x, y), and the element rotates (local rotation,
 // degrees) and scales (local scale) about its pivot, so animators drive UI like any object.
-// Children are laid out inside their parent's rect; the canvas's own object fills the screen.
+// Children are laid out inside their parent's rect; the canvas's own object fills the game's viewport
+// (the whole screen, or the letterboxed strip of a portrait one: GameViewport).
 //
 // Drawing goes canvas by canvas (sortingOrder ascending), then in hierarchy order: later siblings
 // and children draw over earlier ones. Hit-testing goes the other way (top-down).

@@ -70,6 +70,18 @@ TEST(GameLoop, TheGaragesButtonsNameWhatTheyAre) {
     if (std::find(kinds.begin(), kinds.end(), "BtnUpgradeCar") != kinds.end()) upgrades.push_back(b["path"]);
   }
   ASSERT_EQ(upgrades.size(), 7u) << rep["buttons"];
+  // Where each button and text is on the default 1280 x 720 window, and what the camera frames.
+  for (const json& b : rep["buttons"]) {
+    ASSERT_EQ(b["rect"].size(), 4u) << b;
+    EXPECT_GE(b["rect"][0].get<float>(), 0) << b;
+    EXPECT_LE(b["rect"][0].get<float>() + b["rect"][2].get<float>(), 1281) << b;
+    EXPECT_GT(b["rect"][2].get<float>(), 0) << b;
+  }
+  bool start = false;
+  for (const json& t : rep["texts"]) start = start || (t["text"] == "Start" && t["rect"][3].get<float>() > 0);
+  EXPECT_TRUE(start) << rep["texts"];
+  EXPECT_FLOAT_EQ(rep["camera"]["orthographicSize"].get<float>(), 4.6f);
+  EXPECT_FLOAT_EQ(rep["camera"]["y"].get<float>(), 1.2f);
 
   std::string script = test::TempPath("buttons_input.txt");
   std::ofstream(script) << "3.5 click " << upgrades[0] << "\n";

@@ -203,7 +203,7 @@ def canvas():
                 "txtDamagesDone": p("Result/Panel/Damages"), "txtCoinsByDamage": p("Result/Panel/CoinsByDamage"),
                 "txtEarned": p("Result/Panel/Earned")}
     return {"name": "Canvas", "layer": "UI", "components": [
-        {"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+        {"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],
         "children": [hud, skip, pause, result]}
 

@@ -13,6 +13,22 @@ from russian import fit_russian
 from scene_ui import bind, button, image, text
 import os
 
+# What each car is called in the lines under a locked car: (English, Russian genitive).
+CAR_NAMES = {"Car_1": ("pickup", "пикапа"), "Car_2": ("buggy", "багги"), "Car_3": ("truck", "грузовика")}
+
+
+def unlock_hints():
+    """Per car in garage order, what unlocks it: every part of the car before it upgraded (car 0 is
+    always unlocked and has no line)."""
+    cars = car_templates()
+    english, russian = [""], [""]
+    for before in cars[:-1]:
+        en, ru = CAR_NAMES.get(before, (f"car {before[4:]}", f"машины {before[4:]}"))
+        english.append(f"Upgrade every part of the {en}")
+        russian.append(f"Улучши все детали {ru}")
+    return english, russian
+
+
 PARTS = [
     # (name, part kind, picture shown until a car is bound)
     ("Engine", "Engine", "engine_1"),
@@ -69,11 +85,11 @@ def canvas():
                children=[upgrade_button(i, *p) for i, p in enumerate(PARTS)])
     # The map selection: pages of map buttons, shown in place of the upgrades by OpenMaps.
     # Its close button leads back to the upgrades, as the upgrade-panel button does.
-    maps = {"template": "MapPanel", "active": False, "overrides": [
+    # Scaled to sit between the bottom row's side buttons (the map and start buttons) on the reference.
+    maps = {"template": "MapPanel", "active": False, "scale": [0.78, 0.78], "overrides": [
         {"path": "Close", "components": {"Button": {"onClick": [bind("Garage", "OpenGarage")]}}}]}
     children = [
         panel,
-        maps,
         ui("Coins", [1, 1], [1, 1], [300, 90], [-150, -40], text("0", 64, "#ffe070", "right", bold=True),
            children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [72, 72], [20, 0], image("ui_coin", raycast=False))]),
         garage_button("BtnLeft", [0, 0.5], [0, 0.5], [140, 140], [40, 120], "ui_arrow_left", "SwitchCar", "-1"),
@@ -92,9 +108,18 @@ def canvas():
         ui("IconUnlock", [0.5, 1], [0.5, 1], [420, 140], [0, -40], image("ui_panel", raycast=False),
            children=[ui("Lock", [0, 0.5], [0, 0.5], [100, 100], [20, 0], image("ui_lock", raycast=False)),
                      ui("Label", [1, 0.5], [1, 0.5], [280, 100], [-20, 0], text("New car!", 48, "#ffe070", bold=True))]),
+        # While a locked car's preview is shown: a veil over the upgrade panel, and a lock with what unlocks it.
+        dict(ui("UpgradeVeil", [0.5, 0], [0.5, 0], [1720, 320], [0, 20], image("ui_white", "#14161cb0", raycast=False)),
+             active=False),
+        dict(ui("LockedInfo", [0.5, 1], [0.5, 1], [1000, 110], [0, -200], image("ui_panel", raycast=False),
+           children=[ui("Lock", [0, 0.5], [0, 0.5], [80, 96], [24, 0], image("ui_lock", raycast=False)),
+                     ui("Label", [1, 0.5], [1, 0.5], [860, 100], [-20, 0], text("", 44, "#ffe070", bold=True))]),
+             active=False),
+        # Last, so the open map panel draws over the garage's buttons and takes the presses over its area.
+        maps,
     ]
     return {"name": "Canvas", "layer": "UI",
-            "components": [{"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+            "components": [{"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
                            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
             "children": children}
 
@@ -130,6 +155,11 @@ def world():
         "p_Upgrade": {"path": "Canvas/UpgradePanel"},
         "p_Maps": {"path": "Canvas/MapPanel"},
         "iconUnlock": {"path": "Canvas/IconUnlock"},
+        "lockedInfo": {"path": "Canvas/LockedInfo"},
+        "txtLocked": {"path": "Canvas/LockedInfo/Label"},
+        "upgradesVeil": {"path": "Canvas/UpgradeVeil"},
+        "unlockHints": unlock_hints()[0],
+        "unlockHintsRussian": unlock_hints()[1],
         "btnsSwithcCar": [{"path": "Canvas/BtnLeft"}, {"path": "Canvas/BtnRight"}],
         "iconBtnMaps": {"path": "Canvas/BtnMaps/Icon"},
         "iconBlood": {"path": "Canvas/BtnBlood/Icon"},

@@ -52,7 +52,7 @@ def backdrop():
 
 def canvas(components, children):
     return {"name": "Canvas", "layer": "UI", "components": [
-        {"type": "Canvas", "scaleMode": "matchHeight", "sortingOrder": 0},
+        {"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         {"type": "Language"}, *components], "children": children}
 

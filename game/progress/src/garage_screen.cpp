@@ -66,6 +66,13 @@ SceneObject* Garage::Place(const SceneObject& original, Vec2 at) {
 }
 
 platform::Routine Garage::Opening() {
+  // The switches show the stored state from the first frame, parade or not.
+  if (iconBlood) {
+    int color = Blood::currentColor() == 0 ? 0 : 1;
+    if (color < static_cast<int>(iconsBlood.size())) iconBlood->sprite = iconsBlood[color];
+  }
+  if (soundCrossOut) soundCrossOut->SetEnabled(!SoundsManager::enabled());
+  ShowLocked(-1);
   for (auto& b : btnsSwithcCar) SetShown(b, false);
   btnsMap.clear();
   if (p_Maps)
@@ -124,12 +131,6 @@ platform::Routine Garage::Opening() {
     }
   }
   firstStart = false;
-
-  if (iconBlood) {
-    int color = Blood::currentColor() == 0 ? 0 : 1;
-    if (color < static_cast<int>(iconsBlood.size())) iconBlood->sprite = iconsBlood[color];
-  }
-  if (soundCrossOut) soundCrossOut->SetEnabled(!SoundsManager::enabled());
   for (auto& b : btnsSwithcCar) SetShown(b, true);
 }
 
@@ -160,13 +161,16 @@ void Garage::SwitchCar(int dir) {
   currentSwitchableCar = std::clamp(currentSwitchableCar + dir, 0, last);
   const bool inscription = currentSwitchableCar == static_cast<int>(cars.size());
   const SceneObject* incoming = inscription ? textox.get() : cars[currentSwitchableCar].get();
+  int locked = -1;
   if (inscription) {
     // Chosen for the next level; it records nothing by itself.
     SetIndexCurrentCar(countCars());
   } else if (incoming && !GetUnlockCar(currentSwitchableCar)) {
     const Car* c = incoming->Get<Car>();
     incoming = c ? c->preview.get() : nullptr;
+    locked = currentSwitchableCar;
   }
+  ShowLocked(locked);
   SceneObject* copy = incoming ? Place(*incoming, {dir * kSlideOffset, kSwitchHeight}) : nullptr;
   if (copy) {
     SetSimulationPhysics(*copy, false);
@@ -186,6 +190,15 @@ int Garage::LastSwitchIndex() const {
   for (int i = 0; i < n; ++i)
     if (!GetUnlockCar(i)) return n - 1;
   return n;
+}
+
+void Garage::ShowLocked(int lockedIndex) {
+  const bool on = lockedIndex >= 0;
+  SetShown(upgradesVeil, on);
+  const std::vector<std::string>& hints = Language::rus ? unlockHintsRussian : unlockHints;
+  const std::string hint = on && lockedIndex < static_cast<int>(hints.size()) ? hints[lockedIndex] : "";
+  if (txtLocked) txtLocked->SetText(hint);
+  SetShown(lockedInfo, on);
 }
 
 bool Garage::IsInscription(const SceneObject& o) const {

@@ -25,6 +25,11 @@ void RegisterProgressTypes() {
     t.Field("iconBtnMaps", &Garage::iconBtnMaps);
     t.Field("iconBlood", &Garage::iconBlood);
     t.Field("soundCrossOut", &Garage::soundCrossOut);
+    t.Field("lockedInfo", &Garage::lockedInfo);
+    t.Field("txtLocked", &Garage::txtLocked);
+    t.Field("upgradesVeil", &Garage::upgradesVeil);
+    t.Field("unlockHints", &Garage::unlockHints);
+    t.Field("unlockHintsRussian", &Garage::unlockHintsRussian);
     t.Field("carObject", &Garage::carObject);
     t.Field("btnsMap", &Garage::btnsMap);
     t.Field("currentSwitchableCar", &Garage::currentSwitchableCar);

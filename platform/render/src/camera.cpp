@@ -1,8 +1,18 @@
 #include "platform/render/camera.h"
 
+#include <cmath>
+
 #include "platform/core/runtime.h"
 
 namespace platform {
+
+Rect GameViewport(int w, int h) {
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  constexpr float kLetterbox = 16.0f / 9.0f;
+  if (h <= 0 || w >= h) return {{0, 0}, {fw, fh}};
+  const float vh = std::round(fw / kLetterbox), top = std::round((fh - vh) / 2);
+  return {{0, top}, {fw, top + vh}};
+}
 
 Camera* Camera::main() {
   Camera* first = nullptr;

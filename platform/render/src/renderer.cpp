@@ -74,7 +74,10 @@ void Renderer::UpdateVisibility() {
   Camera* cam = Camera::main();
   goneInvisible_.clear();
   Rect view{};
-  if (cam) view = cam->ViewRect(width(), height());
+  if (cam) {
+    const Vec2 port = GameViewport(width(), height()).size();
+    view = cam->ViewRect(static_cast<int>(port.x), static_cast<int>(port.y));
+  }
   for (VisualComponent* v : VisualComponent::All()) {
     Rect b;
     bool vis = cam && v->CurrentBounds(b) && b.Overlaps(view);
@@ -99,12 +102,14 @@ const DrawList& Renderer::BuildDrawList() {
   list_.Clear();
   items_.clear();
   const int w = width(), h = height();
+  const Rect port = GameViewport(w, h);
+  const int pw = static_cast<int>(port.size().x), ph = static_cast<int>(port.size().y);
   if (Camera* cam = Camera::main()) {
     WorldView view;
     view.centre = cam->transform().position().xy();
-    view.pixelsPerUnit = cam->PixelsPerUnit(h);
-    view.screenCentre = {w * 0.5f, h * 0.5f};
-    view.rect = cam->ViewRect(w, h);
+    view.pixelsPerUnit = cam->PixelsPerUnit(ph);
+    view.screenCentre = port.centre();
+    view.rect = cam->ViewRect(pw, ph);
     for (VisualComponent* v : VisualComponent::All()) {
       Rect b;
       if (!v->CurrentBounds(b) || !b.Overlaps(view.rect)) continue;
@@ -118,6 +123,15 @@ const DrawList& Renderer::BuildDrawList() {
       return a.seq < b.seq;
     });
     for (const Item& it : items_) it.v->Emit(list_, view);
+  }
+  // Bars above and below a letterboxed game hide whatever of the world reaches past its view.
+  if (port.min.y > 0) {
+    const Color bar{0, 0, 0, 1};
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const Vec2 above[4] = {{0, port.min.y}, {fw, port.min.y}, {fw, 0}, {0, 0}};
+    const Vec2 below[4] = {{0, fh}, {fw, fh}, {fw, port.max.y}, {0, port.max.y}};
+    list_.SolidQuad(above, bar);
+    list_.SolidQuad(below, bar);
   }
   for (OverlaySource* o : overlays_) o->BuildOverlay(list_, w, h);
   return list_;

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/script.h"
 #include "platform/core/types.h"
+#include "platform/render/camera.h"
 
 namespace platform {
 
@@ -166,11 +167,14 @@ void UiSystem::Layout() {
     if (c->isActiveAndEnabled()) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Canvases fill the game's viewport: the whole window, or the letterboxed strip of a portrait one.
+  const Rect port = GameViewport(w, h);
+  const int pw = static_cast<int>(port.size().x), ph = static_cast<int>(port.size().y);
   for (Canvas* c : canvases) {
-    const float s = c->ScaleFor(w, h);
-    const Vec2 size = c->SizeFor(w, h);
-    // Canvas frame: origin at the screen's bottom-left, canvas units, y up.
-    const Affine root{s, 0, 0, -s, 0, static_cast<float>(h)};
+    const float s = c->ScaleFor(pw, ph);
+    const Vec2 size = c->SizeFor(pw, ph);
+    // Canvas frame: origin at the viewport's bottom-left, canvas units, y up.
+    const Affine root{s, 0, 0, -s, port.min.x, port.max.y};
     SceneObject& o = c->object();
     Affine frame = root;
     Vec2 frameMin{0, 0};
@@ -249,6 +253,34 @@ RectTransform* UiSystem::HitTest(Vec2 screen) {
 
 // ---- drawing ----
 
+namespace {
+/// Lays `t` out in `rt` and returns the top-left corner of the drawn block in the rect's own frame.
+Vec2 TextBlockCorner(const Text& t, const RectTransform& rt, TextLayout* layout) {
+  const float ppu = rt.canvasScale();
+  TextSettings st{t.fontSize, t.bold, t.italic, t.rich, t.color, t.align, t.wrap ? rt.size().x * ppu : 0};
+  *layout = LayoutText(t.text, st, ppu);
+  const Vec2 mn = rt.localMin(), mx = mn + rt.size();
+  const Vec2 block = layout->size / ppu;
+  float x0 = t.align == TextAlign::Left     ? mn.x
+             : t.align == TextAlign::Center ? mn.x + (rt.size().x - block.x) / 2
+                                            : mx.x - block.x;
+  float top = t.verticalAlign == VerticalAlign::Top      ? mx.y
+              : t.verticalAlign == VerticalAlign::Middle ? mx.y - (rt.size().y - block.y) / 2
+                                                         : mn.y + block.y;
+  return {x0, top};
+}
+
+/// The screen bounding box of a rect given by corners in `rt`'s own frame, as [x, y, w, h].
+Json ScreenBox(const RectTransform& rt, Vec2 mn, Vec2 mx) {
+  const Vec2 c[4] = {rt.toScreen().Apply(mn), rt.toScreen().Apply({mx.x, mn.y}), rt.toScreen().Apply(mx),
+                     rt.toScreen().Apply({mn.x, mx.y})};
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& p : c)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  return Json::array({x0, y0, x1 - x0, y1 - y0});
+}
+}  // namespace
+
 void UiSystem::BuildOverlay(DrawList& list, int, int) {
   Layout();
   for (const Element& e : drawOrder_) {
@@ -266,17 +298,9 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
     if (Text* t = Live<Text>(o); t && !t->text.empty()) {
       const float ppu = rt.canvasScale();
       if (ppu <= 0) continue;
-      TextSettings st{
-          t->fontSize, t->bold, t->italic, t->rich, t->color, t->align, t->wrap ? rt.size().x * ppu : 0};
-      TextLayout layout = LayoutText(t->text, st, ppu);
-      const Vec2 mn = rt.localMin(), mx = mn + rt.size();
-      const Vec2 block = layout.size / ppu;
-      float x0 = t->align == TextAlign::Left     ? mn.x
-                 : t->align == TextAlign::Center ? mn.x + (rt.size().x - block.x) / 2
-                                                 : mx.x - block.x;
-      float top = t->verticalAlign == VerticalAlign::Top      ? mx.y
-                  : t->verticalAlign == VerticalAlign::Middle ? mx.y - (rt.size().y - block.y) / 2
-                                                              : mn.y + block.y;
+      TextLayout layout;
+      const Vec2 corner = TextBlockCorner(*t, rt, &layout);
+      const float x0 = corner.x, top = corner.y;
       for (const TextRun& run : layout.runs) {
         list.Keep(run.image);
         float x = x0 + run.offset.x / ppu, y = top - run.offset.y / ppu;
@@ -318,8 +342,11 @@ Component* HandlerFor(RectTransform* hit, Button** button, Slider** slider) {
 
 void UiSystem::Handle(const Event& e) {
   Camera* cam = Camera::main();
+  const Rect port = GameViewport(screenWidth(), screenHeight());
   auto worldPoint = [&](Vec2 screen) {
-    return cam ? cam->ScreenToWorld(screen, screenWidth(), screenHeight()) : screen;
+    return cam ? cam->ScreenToWorld(screen - port.min, static_cast<int>(port.size().x),
+                                    static_cast<int>(port.size().y))
+               : screen;
   };
   if (e.kind == Event::Down) {
     if (presses_.count(e.pointer)) Handle({Event::Up, e.pointer, e.screen});  // a lost release
@@ -407,9 +434,27 @@ Json UiSystem::ListClickable() {
       if (const TypeInfo* type = TypeRegistry::Get().Find(std::type_index(typeid(*c))))
         components.push_back(type->name);
     out.push_back({{"path", e.object->Path()},
+                   {"rect", ScreenBox(*e.rect, e.rect->localMin(), e.rect->localMin() + e.rect->size())},
                    {"components", components},
                    {"operations", ops},
                    {"bindings", bindings}});
+  }
+  return out;
+}
+
+Json UiSystem::ListTexts() {
+  Layout();
+  Json out = Json::array();
+  for (const Element& e : drawOrder_) {
+    Text* t = Live<Text>(*e.object);
+    if (!t || t->text.empty() || e.rect->canvasScale() <= 0) continue;
+    TextLayout layout;
+    const Vec2 corner = TextBlockCorner(*t, *e.rect, &layout);
+    const Vec2 block = layout.size / e.rect->canvasScale();
+    out.push_back(
+        {{"path", e.object->Path()},
+         {"text", t->text},
+         {"rect", ScreenBox(*e.rect, {corner.x, corner.y - block.y}, {corner.x + block.x, corner.y})}});
   }
   return out;
 }

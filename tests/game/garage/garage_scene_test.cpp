@@ -2,9 +2,13 @@
 // removed, the upgrade panel is bound to the car, a click on a button pays and saves, and a switch to a
 // locked car removes the outgoing car and shows the preview.
 
+#include "game/audio/sounds_manager.h"
 #include "game/progress/maps.h"
+#include "game/startup/language.h"
+#include "platform/core/device.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
+#include "platform/ui/ui_system.h"
 #include "tests/game/garage/garage_fixture.h"
 
 namespace test {
@@ -95,6 +99,119 @@ TEST_F(GarageSceneTest, ParadeUpgradeAndSwitchInTheShippedScene) {
   Click("Canvas/BtnStart");
   Frames(1);
   EXPECT_EQ(source->built.back(), "Map_2");
+}
+
+TEST_F(GarageSceneTest, TheOpenMapPanelDrawsOverTheGarageButtonsAndTakesThePressesOverItsArea) {
+  rt->LoadSceneNow("Garage");
+  Frames(60);
+  for (auto [w, h] : {std::pair{1920, 1080}, {800, 600}, {2560, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    platform::UiSystem ui(nullptr, w, h);
+    rt->AddSubsystem(&ui);
+    Click("Canvas/BtnMaps");
+    Frames(1);
+    platform::SceneObject* maps = Find("Canvas/MapPanel");
+    ASSERT_NE(maps, nullptr);
+    ASSERT_TRUE(maps->activeSelf());
+    // The layout keeps the garage's buttons clear of the panel; one moved under it shows what an open
+    // panel does with the presses over its area.
+    auto* under = Find("Canvas/BtnMaps")->Get<platform::RectTransform>();
+    const platform::Vec2 anchor = under->anchorMin, pivot = under->pivot, placed = under->anchoredPosition();
+    under->anchorMin = under->anchorMax = under->pivot = {0.5f, 0.5f};
+    under->SetAnchoredPosition({0, 0});
+    ui.Layout();
+    auto* panel = maps->Get<platform::RectTransform>();
+    auto inPanel = [&](platform::RectTransform* hit) {
+      return hit && (&hit->object() == maps || hit->transform().IsChildOf(maps->transform()));
+    };
+    // Every point of the panel's area belongs to the panel, whatever garage button lies below it.
+    platform::Vec2 c[4];
+    panel->ScreenCorners(c);
+    int covered = 0;
+    for (int i = 1; i < 20; ++i)
+      for (int j = 1; j < 20; ++j) {
+        platform::Vec2 p{c[0].x + (c[2].x - c[0].x) * i / 20, c[0].y + (c[2].y - c[0].y) * j / 20};
+        EXPECT_TRUE(inPanel(ui.HitTest(p))) << "at " << p.x << ", " << p.y;
+      }
+    // A real press and release where a garage button lies under the panel reaches no garage button.
+    for (auto& child : Find("Canvas")->children()) {
+      if (!child->activeSelf() || !child->Get<platform::Button>() || child.get() == maps) continue;
+      platform::Vec2 centre = child->Get<platform::RectTransform>()->ScreenCentre();
+      if (!panel->ContainsScreenPoint(centre)) continue;
+      ++covered;
+      const int before = static_cast<int>(hostLog.Calls().size());
+      ui.QueuePointerDown(0, centre);
+      ui.QueuePointerUp(0, centre);
+      Frames(1);
+      EXPECT_TRUE(maps->activeSelf()) << child->name;
+      for (size_t k = before; k < hostLog.Calls().size(); ++k)
+        EXPECT_NE(hostLog.Calls()[k].method, "OnGameAction") << child->name << " took a press over the panel";
+    }
+    EXPECT_GT(covered, 0) << "the moved map button lies under the panel";
+    under->anchorMin = under->anchorMax = anchor;
+    under->pivot = pivot;
+    under->SetAnchoredPosition(placed);
+    Click("Canvas/MapPanel/Close");
+    Frames(1);
+    EXPECT_FALSE(maps->activeSelf());
+    rt->RemoveSubsystem(&ui);
+  }
+}
+
+TEST_F(GarageSceneTest, ALockedCarShowsALockAndWhatUnlocksItAndTheUpgradesLookUnavailable) {
+  struct Case {
+    platform::SystemLanguage language;
+    const char* car2;
+    const char* car3;
+  };
+  for (const Case& c :
+       {Case{platform::SystemLanguage::English, "Upgrade every part of the pickup",
+             "Upgrade every part of the buggy"},
+        Case{platform::SystemLanguage::Russian, "Улучши все детали пикапа", "Улучши все детали багги"}}) {
+    SCOPED_TRACE(c.car2);
+    platform::Device::language = c.language;
+    rt->LoadSceneNow("Garage");
+    Frames(240);
+    platform::SceneObject* info = Find("Canvas/LockedInfo");
+    platform::SceneObject* veil = Find("Canvas/UpgradeVeil");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_FALSE(info->activeSelf()) << "the unlocked pickup needs no word";
+    EXPECT_FALSE(veil->activeSelf());
+    auto label = [&] { return Find("Canvas/LockedInfo/Label")->Get<platform::Text>()->text; };
+
+    Click("Canvas/BtnRight");
+    Frames(60);
+    EXPECT_TRUE(info->activeSelf());
+    EXPECT_NE(Find("Canvas/LockedInfo/Lock")->Get<platform::Image>(), nullptr);
+    EXPECT_EQ(label(), c.car2);
+    EXPECT_TRUE(veil->activeSelf()) << "the upgrades of the last car look unavailable under the preview";
+    // The panel still shows the pickup's stages.
+    for (auto* b : platform::FindAll<game::BtnUpgradeCar>()) EXPECT_NE(b->car.get(), nullptr);
+
+    Click("Canvas/BtnRight");
+    Frames(60);
+    EXPECT_EQ(label(), c.car3);
+    EXPECT_TRUE(info->activeSelf());
+
+    Click("Canvas/BtnLeft");
+    Click("Canvas/BtnLeft");
+    Frames(60);
+    EXPECT_FALSE(info->activeSelf()) << "back on the pickup";
+    EXPECT_FALSE(veil->activeSelf());
+  }
+  platform::Device::language = platform::SystemLanguage::English;
+}
+
+TEST_F(GarageSceneTest, TheSoundButtonShowsTheStoredStateFromTheFirstFrame) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "sound on" : "sound off");
+    game::SoundsManager::SetEnabled(on);
+    game::Garage::firstStart = true;  // the parade keeps the garage's opening busy for seconds
+    rt->LoadSceneNow("Garage");
+    Frames(1);
+    EXPECT_EQ(Find("Canvas/BtnSound/Cross")->Get<platform::Image>()->enabled(), !on);
+  }
 }
 
 TEST_F(GarageSceneTest, ThePlatformFlashesNowAndThenAfterTheFirstSeconds) {

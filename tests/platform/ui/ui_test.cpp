@@ -1,5 +1,7 @@
 #include <SDL2/SDL.h>
 
+#include <tuple>
+
 #include "../render/render_fixture.h"
 #include "platform/core/input.h"
 #include "platform/core/script.h"
@@ -391,6 +393,43 @@ TEST_F(UiTest, PressesThatMissTheUiReachWorldObjects) {
   ui->QueuePointerUp(8, crate);
   runtime->Frame(1.0f / 60);
   EXPECT_EQ(touch->events, (Strings{"down7", "up7"}));
+}
+
+TEST_F(UiTest, APortraitScreenShowsTheLandscapeGameLetterboxed) {
+  // 720 x 1280: the game is drawn 720 x 405 across the middle, bars above and below; the canvas and
+  // the world both live in that strip.
+  for (auto [w, h, top, bottom] : {std::tuple{1280, 1024, 0, 1024}, {720, 1280, 438, 843}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const Rect port = GameViewport(w, h);
+    EXPECT_FLOAT_EQ(port.min.y, top);
+    EXPECT_FLOAT_EQ(port.max.y, bottom);
+    EXPECT_FLOAT_EQ(port.size().x, w);
+  }
+  StartUi(720, 1280);
+  Camera::main()->background = kBlue;
+  Element(canvas, "Corner", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});  // 37.5 px at 720 / 1920
+  Pixels p = renderer->Capture();
+  auto say = [](Color c) {
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+  };
+  EXPECT_TRUE(Near(p.At(360, 200), kBackground)) << "the bar above: " << say(p.At(360, 200));
+  EXPECT_TRUE(Near(p.At(360, 1100), kBackground)) << "the bar below";
+  EXPECT_TRUE(Near(p.At(360, 640), kBlue)) << "the world in the middle";
+  EXPECT_TRUE(Near(p.At(10, 835), kRed)) << "the canvas's bottom-left corner is the strip's";
+  EXPECT_TRUE(Near(p.At(10, 850), kBackground));
+  // A press in the strip's centre reaches the world at the camera's centre; 5 units up is its top edge.
+  Vec2 picked{99, 99};
+  ui->SetWorldPicker([&](Vec2 at) -> SceneObject* {
+    picked = at;
+    return nullptr;
+  });
+  ui->QueuePointerDown(3, {360, 640.5f});
+  runtime->Frame(1.0f / 60);
+  EXPECT_NEAR(picked.x, 0, 0.05f);
+  EXPECT_NEAR(picked.y, 0, 0.05f);
+  ui->QueuePointerDown(4, {360, 438});
+  runtime->Frame(1.0f / 60);
+  EXPECT_NEAR(picked.y, 5, 0.05f);
 }
 
 TEST_F(UiTest, KeyboardEventsReachTheKeyboard) {

@@ -1,0 +1,151 @@
+// Every screen of the shipped content fits every window: at landscape sizes from 5:4 to 21:9 and in a
+// portrait window (the game letterboxed), in the start-up scenes, the garage with each of its panels
+// and a level's HUD, pause and result panels, every clickable button and every visible text lies on
+// screen, and no two buttons a finger can reach overlap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/level/ui.h"
+#include "game/progress/garage.h"
+#include "platform/core/object.h"
+#include "platform/render/camera.h"
+#include "tests/game/level_run_fixture.h"
+
+namespace test {
+namespace {
+
+using platform::Json;
+
+struct Box {
+  float x, y, w, h;
+  static Box Of(const Json& r) {
+    return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+  }
+  bool Overlaps(const Box& o) const {
+    constexpr float kTouch = 0.5f;  // sharing an edge is no overlap
+    return x + kTouch < o.x + o.w && o.x + kTouch < x + w && y + kTouch < o.y + o.h && o.y + kTouch < y + h;
+  }
+  std::string Text() const {
+    return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
+           std::to_string(h) + "]";
+  }
+};
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{800, 600}, {1280, 720}, {1280, 1024}, {1920, 1080}, {2560, 1080}, {720, 1280}};
+
+class ScreensFitTest : public LevelRunFixture {
+ protected:
+  /// The UI laid out for a window of one size in place of the fixture's, for as long as it lives.
+  struct WindowOf {
+    WindowOf(ScreensFitTest& t, Size s) : test(t), ui(nullptr, s.w, s.h) {
+      test.runtime_->RemoveSubsystem(&test.ui_);
+      test.runtime_->AddSubsystem(&ui);
+    }
+    ~WindowOf() {
+      test.runtime_->RemoveSubsystem(&ui);
+      test.runtime_->AddSubsystem(&test.ui_);
+    }
+    ScreensFitTest& test;
+    platform::UiSystem ui;
+  };
+
+  /// Checks what the UI shows now on a w x h window.
+  void CheckFits(platform::UiSystem& ui, int w, int h, const std::string& what) {
+    SCOPED_TRACE(what + " at " + std::to_string(w) + "x" + std::to_string(h));
+    constexpr float kSlack = 1.0f;  // rounding of the layout to pixels
+    const platform::Rect port = platform::GameViewport(w, h);
+    auto onScreen = [&](const Box& b) {
+      return b.x >= port.min.x - kSlack && b.y >= port.min.y - kSlack && b.x + b.w <= port.max.x + kSlack &&
+             b.y + b.h <= port.max.y + kSlack;
+    };
+    const Json buttons = ui.ListClickable();
+    EXPECT_FALSE(buttons.empty()) << "every screen has something to press";
+    std::vector<std::pair<std::string, Box>> reachable;
+    for (const Json& b : buttons) {
+      const Box box = Box::Of(b["rect"]);
+      const std::string path = b["path"];
+      EXPECT_TRUE(onScreen(box)) << path << " at " << box.Text();
+      // A button under an open panel is not one a finger reaches: the panel takes the press.
+      platform::SceneObject* o = platform::FindByReference(path);
+      ASSERT_NE(o, nullptr) << path;
+      platform::RectTransform* hit = ui.HitTest(o->Get<platform::RectTransform>()->ScreenCentre());
+      platform::SceneObject* taker = hit ? &hit->object() : nullptr;
+      while (taker && !taker->Get<platform::Button>()) taker = taker->parent();
+      if (taker == o) reachable.emplace_back(path, box);
+    }
+    EXPECT_FALSE(reachable.empty());
+    for (size_t i = 0; i < reachable.size(); ++i)
+      for (size_t j = i + 1; j < reachable.size(); ++j)
+        EXPECT_FALSE(reachable[i].second.Overlaps(reachable[j].second))
+            << reachable[i].first << " " << reachable[i].second.Text() << " overlaps " << reachable[j].first
+            << " " << reachable[j].second.Text();
+    for (const Json& t : ui.ListTexts()) {
+      const Box box = Box::Of(t["rect"]);
+      EXPECT_TRUE(onScreen(box)) << t["path"].get<std::string>() << " \"" << t["text"].get<std::string>()
+                                 << "\" at " << box.Text();
+    }
+  }
+};
+
+TEST_F(ScreensFitTest, StartUpScenesFitEveryWindow) {
+  for (const Size s : kSizes) {
+    WindowOf window(*this, s);
+    platform::UiSystem& ui = window.ui;
+    for (const char* scene : {"Startup", "GDPR", "AppodealDemo"}) {
+      runtime_->LoadSceneNow(scene);
+      runtime_->Frame(1.0f / 60);
+      CheckFits(ui, s.w, s.h, scene);
+    }
+  }
+}
+
+TEST_F(ScreensFitTest, TheGarageFitsEveryWindowWithEachPanelOpen) {
+  for (const Size s : kSizes) {
+    WindowOf window(*this, s);
+    platform::UiSystem& ui = window.ui;
+    runtime_->LoadSceneNow("Garage");
+    Run(4);
+    CheckFits(ui, s.w, s.h, "garage, upgrades");
+    auto* garage = platform::FindFirst<game::Garage>();
+    ASSERT_NE(garage, nullptr);
+    garage->SwitchCar(1);
+    Run(1);
+    ASSERT_TRUE(platform::FindByReference("Canvas/LockedInfo")->activeSelf());
+    CheckFits(ui, s.w, s.h, "garage, a locked car");
+    garage->SwitchCar(-1);
+    garage->OpenMaps();
+    Run(0.1f);
+    CheckFits(ui, s.w, s.h, "garage, maps");
+  }
+}
+
+TEST_F(ScreensFitTest, ALevelsHudPauseAndResultFitEveryWindow) {
+  for (const Size s : kSizes) {
+    WindowOf window(*this, s);
+    platform::UiSystem& ui = window.ui;
+    runtime_->LoadSceneNow("Map_1");
+    Run(0.2f);
+    CheckFits(ui, s.w, s.h, "level start");
+    game::UI::ShowHud();
+    Run(0.1f);
+    CheckFits(ui, s.w, s.h, "HUD");
+    game::UI* level = platform::FindFirst<game::UI>();
+    ASSERT_NE(level, nullptr);
+    level->Pause();
+    runtime_->Frame(1.0f / 60);
+    CheckFits(ui, s.w, s.h, "pause");
+    level->Resume();
+    game::UI::ShowLevelComplete();
+    Run(0.1f);
+    ASSERT_TRUE(level->resultShown());
+    CheckFits(ui, s.w, s.h, "result");
+  }
+}
+
+}  // namespace
+}  // namespace test
