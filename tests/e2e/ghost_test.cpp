@@ -60,8 +60,8 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
       static_cast<double>(std::filesystem::file_size(app::GhostFile(drives, "Map_1", true))) * 60 /
       best.finishTime;
   EXPECT_LT(bytesPerMinute, 50000.0);
-  // The track starts where the car stood and ends where it finished.
-  EXPECT_NEAR(best.At(0, best.finishTime).x, finished["car"]["x"].get<double>(), 2.0);
+  // The track ends where the car crossed the line; the car then rolls on a few metres before it stands.
+  EXPECT_NEAR(best.At(0, best.finishTime).x, finished["car"]["x"].get<double>(), 5.0);
 
   // Mid-way through the next drive the ghost stands where the track says, beside the car (the same
   // autopilot drives the same way).
