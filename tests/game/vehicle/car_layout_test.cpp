@@ -242,33 +242,14 @@ struct Figure {
 
 class CarFiguresTest : public CarLayoutTest {
  protected:
-  struct Drive {
-    float secondsTo10 = -1;
-    float topSpeed = 0;
-    bool upright = true;
-  };
+  using Drive = GasRun;
   Drive DriveFlat(const std::string& name, int engine, int transmission, float seconds) {
     game::WriteStage(name, PartName::Engine, engine);
     game::WriteStage(name, PartName::Transmission, transmission);
     game::WriteStage(name, PartName::Wheel, 0);
     game::WriteStage(name, PartName::Stabs, 0);
     SceneObject* car = platform::Instantiate(content_->Template(name), platform::Vec2{0, 1.3f}, 0.0f);
-    auto* body = car->Get<platform::RigidBody>();
-    Drive out;
-    game::InputController::gas = true;
-    const int frames = static_cast<int>(seconds * 60);
-    for (int i = 0; i < frames; ++i) {
-      Frame();
-      float v = body->velocity().x;
-      if (out.secondsTo10 < 0 && v >= 10) out.secondsTo10 = (i + 1) / 60.0f;
-      out.topSpeed = std::max(out.topSpeed, v);
-      float a = car->Get<game::Car>()->angleCar;
-      if (a > 60 || a < -60) out.upright = false;
-    }
-    game::InputController::gas = false;
-    platform::Destroy(car);
-    Frame();
-    return out;
+    return HoldGasThenRemove(car, seconds);
   }
 };
 

@@ -42,20 +42,10 @@ class ContentDriveTest : public VehicleTest {
     SceneObject* car = platform::Instantiate(content_->Template(carName), platform::Vec2{0, 1.3f}, 0.0f);
     DriveResult out;
     out.report = game::DumpCar();
-    auto* body = car->Get<platform::RigidBody>();
-    game::InputController::gas = true;
-    const int frames = static_cast<int>(seconds * 60);
-    for (int i = 0; i < frames; ++i) {
-      Frame();
-      float v = body->velocity().x;
-      if (out.secondsTo10 < 0 && v >= 10) out.secondsTo10 = (i + 1) / 60.0f;
-      out.topSpeed = std::max(out.topSpeed, v);
-      float a = car->Get<game::Car>()->angleCar;
-      if (a > 60 || a < -60) out.upright = false;
-    }
-    game::InputController::gas = false;
-    platform::Destroy(car);
-    Frame();
+    GasRun run = HoldGasThenRemove(car, seconds);
+    out.secondsTo10 = run.secondsTo10;
+    out.topSpeed = run.topSpeed;
+    out.upright = run.upright;
     return out;
   }
 

@@ -2,6 +2,7 @@
 // A real store, a Box2D world and a runtime, with the vehicle's types registered, plus builders for a
 // small car without tuning components and a flat ground chain.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,32 @@ class VehicleTest : public SavedGameTest {
   }
 
   void Frame(float dt = 1.0f / 60.0f) { rt->Frame(dt); }
+
+  /// What a car did with the gas held down.
+  struct GasRun {
+    float secondsTo10 = -1;  // first time its speed reached 10 units/s
+    float topSpeed = 0;
+    bool upright = true;  // never tipped past 60 degrees
+  };
+  /// Holds the gas on `car` for `seconds` of 60 Hz frames, then lets go and destroys the car.
+  GasRun HoldGasThenRemove(platform::SceneObject* car, float seconds) {
+    auto* body = car->Get<platform::RigidBody>();
+    GasRun out;
+    game::InputController::gas = true;
+    const int frames = static_cast<int>(seconds * 60);
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      float v = body->velocity().x;
+      if (out.secondsTo10 < 0 && v >= 10) out.secondsTo10 = (i + 1) / 60.0f;
+      out.topSpeed = std::max(out.topSpeed, v);
+      float a = car->Get<game::Car>()->angleCar;
+      if (a > 60 || a < -60) out.upright = false;
+    }
+    game::InputController::gas = false;
+    platform::Destroy(car);
+    Frame();
+    return out;
+  }
   void Frames(int n, float dt = 1.0f / 60.0f) {
     for (int i = 0; i < n; ++i) Frame(dt);
   }
