@@ -61,6 +61,14 @@ class LevelRunFixture : public SavedGameTest {
   }
   /// A finger's tap on the UI object at `path`: pressed and released at its centre through the UI's
   /// hit-testing (whatever lies in front takes the press), then one frame.
+  /// The stages the first car brings into a level.
+  static void GiveFirstCarStages(int engine, int transmission, int fuelTank, int stabs) {
+    game::WriteStage("Car_1", game::PartName::Engine, engine);
+    game::WriteStage("Car_1", game::PartName::Transmission, transmission);
+    game::WriteStage("Car_1", game::PartName::FuelTank, fuelTank);
+    game::WriteStage("Car_1", game::PartName::Stabs, stabs);
+  }
+
   void Tap(const std::string& path) {
     platform::SceneObject* o = platform::FindByReference(path);
     ASSERT_NE(o, nullptr) << "no active object " << path;

@@ -26,6 +26,19 @@ void AddHelper(platform::SceneObject& copy, const std::shared_ptr<PoolList>& lis
   copy.Add<PoolableHelper>()->poolWithThisObject = list;
 }
 
+/// The first copy of `list` that is not in use, switched on and moved under `parent` (keeping its world
+/// placement); null when every copy is in use.
+platform::SceneObject* TakeFreeCopy(PoolList& list, platform::Transform& parent) {
+  for (auto& ref : list) {
+    platform::SceneObject* copy = ref.get();
+    if (!copy || copy->activeSelf()) continue;
+    copy->SetActive(true);
+    copy->transform().SetParent(&parent, true);
+    return copy;
+  }
+  return nullptr;
+}
+
 /// A new copy for a template whose free copies are all in use: at the parent's world placement, at the
 /// top level of the scene.
 platform::SceneObject* MakeLooseCopy(const platform::SceneObject& prefab, platform::Transform& parent) {
@@ -92,11 +105,7 @@ platform::SceneObject* PoolObjects::GetObject(const platform::SceneObject& prefa
   for (std::size_t i = 0; i < pool->prefabs.size() && i < poolInstances.size(); ++i) {
     if (pool->prefabs[i].get() != &prefab) continue;
     const std::shared_ptr<PoolList>& list = poolInstances[i];
-    for (auto& ref : *list) {
-      platform::SceneObject* copy = ref.get();
-      if (!copy || copy->activeSelf()) continue;
-      copy->SetActive(true);
-      copy->transform().SetParent(parent, true);
+    if (platform::SceneObject* copy = TakeFreeCopy(*list, *parent)) {
       copy->transform().SetLocalScale({1, 1, 1});
       return copy;
     }
@@ -125,13 +134,7 @@ platform::SceneObject* PoolObjects::GetObject(Poolable kind, platform::Transform
     const platform::SceneObject* prefab = pool->prefabs[i].get();
     if (!prefab || prefab->name != name) continue;
     const std::shared_ptr<PoolList>& list = poolInstances[i];
-    for (auto& ref : *list) {
-      platform::SceneObject* copy = ref.get();
-      if (!copy || copy->activeSelf()) continue;
-      copy->SetActive(true);
-      copy->transform().SetParent(parent, true);
-      return copy;
-    }
+    if (platform::SceneObject* copy = TakeFreeCopy(*list, *parent)) return copy;
     platform::SceneObject* copy = platform::Instantiate(*prefab, *parent);
     if (!copy) return nullptr;
     AddHelper(*copy, list);

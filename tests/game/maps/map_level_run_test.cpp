@@ -47,10 +47,7 @@ class LevelRunTest : public test::LevelRunFixture, public ::testing::WithParamIn
 
 TEST_P(LevelRunTest, TheAutopilotDrivesTheLevelToTheFinish) {
   const LevelCase& c = GetParam();
-  game::WriteStage("Car_1", game::PartName::Engine, c.engine);
-  game::WriteStage("Car_1", game::PartName::Transmission, c.transmission);
-  game::WriteStage("Car_1", game::PartName::FuelTank, c.fuel);
-  game::WriteStage("Car_1", game::PartName::Stabs, c.stabs);
+  GiveFirstCarStages(c.engine, c.transmission, c.fuel, c.stabs);
 
   runtime_->LoadSceneNow(c.scene);
   runtime_->Frame(1.0f / 60);

@@ -120,10 +120,7 @@ class FinishSlowMoTest : public test::LevelRunFixture, public ::testing::WithPar
 // stands, and nothing may slow time again.
 TEST_P(FinishSlowMoTest, NoSlowMotionStartsAfterTheFinish) {
   const LevelCase& c = GetParam();
-  game::WriteStage("Car_1", game::PartName::Engine, c.engine);
-  game::WriteStage("Car_1", game::PartName::Transmission, c.transmission);
-  game::WriteStage("Car_1", game::PartName::FuelTank, c.fuel);
-  game::WriteStage("Car_1", game::PartName::Stabs, c.stabs);
+  GiveFirstCarStages(c.engine, c.transmission, c.fuel, c.stabs);
   runtime_->LoadSceneNow(c.scene);
   runtime_->Frame(1.0f / 60);
   auto* finish = platform::FindFirst<game::LevelManager>();
