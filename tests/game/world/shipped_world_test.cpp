@@ -41,8 +41,9 @@ TEST_F(ShippedWorldTest, TemplatesHoldTheirPiecesAndDesignerValues) {
       ASSERT_NE(child->Get<platform::Collider>(), nullptr) << c.name << "/" << child->name;
       EXPECT_NE(child->Get<platform::SpriteRenderer>()->sprite.get(), nullptr)
           << c.name << "/" << child->name;
-      if (t.Get<game::DestructabaleObstacle>())
+      if (t.Get<game::DestructabaleObstacle>()) {
         EXPECT_NE(child->Get<game::ObstaclePart>(), nullptr) << child->name;
+      }
       ++pieces;
     }
     EXPECT_GE(pieces, c.minPieces) << c.name;
