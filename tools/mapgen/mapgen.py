@@ -324,9 +324,12 @@ def write_canvas_template():
 
 
 def write_scene(name, pts, objects):
-    """Writes content/scenes/<name>.json, and the canvas template the level places."""
+    """Writes the level's first draft, content/scenes/<name>.json (or $MAPGEN_OUT/<name>.json: the Tiled
+    converter, tools/tiled/convert.py, reads it from there), and the canvas template the level places."""
     write_canvas_template()
-    root = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json")
+    out = os.environ.get("MAPGEN_OUT")
+    root = (os.path.join(out, name + ".json") if out else
+            os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json"))
     os.makedirs(os.path.dirname(root), exist_ok=True)
     with open(root, "w") as f:
         language = {"name": "Language", "components": [{"type": "Language"}]}
