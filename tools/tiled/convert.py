@@ -525,6 +525,20 @@ def write_json(path, doc, compact=False):
         f.write("\n")
 
 
+def write_object_types():
+    """Regenerates content/maps/objecttypes.json (the templates may have changed) with a built tiled_types."""
+    built = [os.path.join(ROOT, "build", b, "tools", "tiled", "tiled_types") for b in ("release", "test")]
+    built = [b for b in built if os.path.exists(b)]
+    target = os.path.join(CONTENT, "maps", "objecttypes.json")
+    if not built:
+        print("no tiled_types built yet: after a build run  build/release/tools/tiled/tiled_types content "
+              "content/maps/objecttypes.json")
+        return
+    newest = max(built, key=os.path.getmtime)
+    subprocess.run([newest, CONTENT, target], check=True)
+    print(f"object types: {os.path.relpath(target, ROOT)} (by {os.path.relpath(newest, ROOT)})")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--from", dest="source", help="a folder of Map_N.json drafts (default: run the generators)")
@@ -570,6 +584,7 @@ def main():
                 f.write("".join(t + "\n" for t in sorted(templates)))
             print(f"level templates: {', '.join(sorted(templates))}")
             if not args.out:
+                write_object_types()
                 for n in names:
                     old = os.path.join(CONTENT, "scenes", n + ".json")
                     if os.path.exists(old):
