@@ -13,13 +13,14 @@
 //   hud:PATH (any)                    an override of the hud placement, as an object property below.
 //
 // Layers: object layers, in file order (groups depth first); tile and image layers are sketches for the
-// designer and are skipped. A layer with the bool property `ground` holds the ground: each polyline
-// (or polygon, a closed loop) becomes a root object with a ChainCollider whose vertices run right to
-// left (chains are one-sided), tagged with the layer's `tag` (default "GROUND") on its `layer` (name or
-// number, default 0), and the ground's look built from the line (a grass band and dirt along every
-// segment; for polylines also dirt down to `floor` metres (default -26) and the walls at both ends);
-// `sprite` and `edgeSprite` name the dirt's and the band's sprite ids (default "ground", "ground_edge").
-// A ground object's properties `ChainCollider.FIELD` set the chain's other fields.
+// designer and are skipped. Visibility is the editor's: hidden layers and objects load too. A layer with the
+// bool property `ground` holds the ground: each polyline (or polygon, a closed loop bodies meet from outside)
+// becomes a root object with a ChainCollider whose vertices run right to left (chains are one-sided), tagged
+// with the layer's `tag` (default "GROUND") on its `layer` (name or number, default 0), and the ground's look
+// built from the line (a grass band and dirt along every segment; for polylines also dirt down to `floor`
+// metres (default -26) and the walls at both ends); `sprite` and `edgeSprite` name the dirt's and the band's
+// sprite ids (default "ground", "ground_edge"). A ground object's properties `ChainCollider.FIELD` set the
+// chain's other fields.
 //
 // Other objects: the object's class (or, in Tiled 1.8, its type) names a template in
 // content/templates; the object places it, in map order, named as the object (or as the template

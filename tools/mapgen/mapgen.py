@@ -316,8 +316,12 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
 
 
 def write_canvas_template():
-    """Writes content/templates/LevelCanvas.json: the HUD, skip, pause and result panels of every level."""
-    path = os.path.join(os.path.dirname(__file__), "..", "..", "content", "templates", CANVAS_TEMPLATE + ".json")
+    """Writes content/templates/LevelCanvas.json (or $MAPGEN_OUT/LevelCanvas.json beside the drafts): the
+    HUD, skip, pause and result panels of every level."""
+    out = os.environ.get("MAPGEN_OUT")
+    path = (os.path.join(out, CANVAS_TEMPLATE + ".json") if out else
+            os.path.join(os.path.dirname(__file__), "..", "..", "content", "templates", CANVAS_TEMPLATE + ".json"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(canvas_template(), f, indent=1)
         f.write("\n")

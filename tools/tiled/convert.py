@@ -22,6 +22,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -162,7 +163,7 @@ class MapWriter:
             for c in node.get("components", []):
                 for k, v in list(c.items()):
                     if k != "type" and self.has_outside_ref(v, inside):
-                        c[k] = None
+                        c[k] = [] if isinstance(v, list) else None
                     elif k != "type":
                         c[k] = self.ref_json(v, inside, template=True)
             for ch in node.get("children", []):
@@ -574,6 +575,10 @@ def main():
                       f"{os.path.relpath(os.path.join(out, 'maps', n + '.tmj'), ROOT)}")
             for t, body in sorted(templates.items()):
                 write_json(os.path.join(out, "templates", t + ".json"), body)
+            canvas = os.path.join(source, CANVAS + ".json")  # the generators' canvas, beside the drafts
+            if os.path.exists(canvas):
+                os.makedirs(os.path.join(out, "templates"), exist_ok=True)
+                shutil.copy(canvas, os.path.join(out, "templates", CANVAS + ".json"))
             for t in sorted(previous - set(templates)):
                 old = os.path.join(out, "templates", t + ".json")
                 if os.path.exists(old):

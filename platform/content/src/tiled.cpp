@@ -36,6 +36,16 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 // Map pixels divided into metres leave noise in the last bits (0.1 m is no whole number of pixels):
 // places snap to a micrometre, so a map says exactly what its numbers say.
+// A key's text or flag, or nothing: for the names in error messages, before the values are checked.
+std::string Text(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+bool Flag(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
 double Snap(double metres) { return std::round(metres * 1e6) / 1e6; }
 
 // The ground's look along a line that runs left to right: a dirt band under every segment and the
@@ -163,6 +173,7 @@ class TiledMapLoader {
   double Number(const Json& j, const std::string& where, const std::string& what) {
     if (!j.is_number() || !std::isfinite(j.get<double>()))
       Fail(where, "wrong type: " + what + " is a number");
+    if (!FitsFloat(j)) Fail(where, what + " is out of range");
     return j.get<double>();
   }
 
@@ -177,7 +188,9 @@ class TiledMapLoader {
         Fail(where, "a property is {\"name\": ..., \"type\": ..., \"value\": ...}");
       Property prop;
       prop.name = p["name"].get<std::string>();
-      prop.type = p.value("type", std::string("string"));
+      if (p.contains("type") && !p["type"].is_string())
+        Fail(where + ", property " + Quote(prop.name), "wrong type: a property's type is text");
+      prop.type = p.contains("type") ? p["type"].get<std::string>() : "string";
       if (!p.contains("value")) Fail(where + ", property " + Quote(prop.name), "the property has no value");
       prop.value = p["value"];
       if (!seen.insert(prop.name).second) Fail(where, "property " + Quote(prop.name) + " is given twice");
@@ -271,9 +284,9 @@ class TiledMapLoader {
   void CollectLayers(const Json& list) {
     for (const Json& l : list) {
       if (!l.is_object()) Fail("map", "expected a layer object");
-      const std::string where =
-          "layer " + std::to_string(l.value("id", 0)) + " " + Quote(l.value("name", std::string()));
-      const std::string type = l.value("type", std::string());
+      const long long lid = l.contains("id") && l["id"].is_number_integer() ? l["id"].get<long long>() : 0;
+      const std::string where = "layer " + std::to_string(lid) + " " + Quote(Text(l, "name"));
+      const std::string type = Text(l, "type");
       if (type == "group") {
         if (l.contains("layers") && l["layers"].is_array()) CollectLayers(l["layers"]);
         continue;
@@ -309,7 +322,7 @@ class TiledMapLoader {
         e.object = &o;
         e.layer = &layers_.back();
         e.id = o["id"].get<long long>();
-        e.where = "object " + std::to_string(e.id) + " " + Quote(o.value("name", std::string()));
+        e.where = "object " + std::to_string(e.id) + " " + Quote(Text(o, "name"));
         if (o.contains("name") && !o["name"].is_string()) Fail(e.where, "wrong type: a name is text");
         if (byId_.count(e.id)) Fail(e.where, "two objects have the id " + std::to_string(e.id));
         byId_[e.id] = entries_.size();
@@ -351,18 +364,9 @@ class TiledMapLoader {
       pts.push_back(World(x + px * std::cos(turn) - py * std::sin(turn),
                           y + px * std::sin(turn) + py * std::cos(turn), e.where));
     }
-    std::vector<Point> line = pts;  // the look's order: left to right (or a loop's given order)
-    std::vector<Point> chain = pts;
-    if (closed) {
-      double area = 0;
-      for (std::size_t i = 0; i < pts.size(); ++i) {
-        const Point a = pts[i], b = pts[(i + 1) % pts.size()];
-        area += a.x * b.y - b.x * a.y;
-      }
-      // Solid inside: the chain runs clockwise, so the inside lies to the right of every edge.
-      if (area > 0) std::reverse(chain.begin(), chain.end());
-      line = chain;
-    } else {
+    std::vector<Point> line = pts;   // the look's order: left to right (a loop: as drawn)
+    std::vector<Point> chain = pts;  // a loop as drawn: the collider winds it so bodies meet it outside
+    if (!closed) {
       if (chain.front().x < chain.back().x) std::reverse(chain.begin(), chain.end());  // right to left
       line.assign(chain.rbegin(), chain.rend());
     }
@@ -380,7 +384,7 @@ class TiledMapLoader {
         Fail(where, "the line itself gives " + field);
       collider[field] = Value(p, where);
     }
-    std::string name = o.value("name", std::string());
+    const std::string name = Text(o, "name");
     Json ground = {{"name", name.empty() ? std::string("Ground") : name},
                    {"tag", e.layer->tag},
                    {"layer", e.layer->layer},
@@ -399,8 +403,7 @@ class TiledMapLoader {
       Fail(e.where,
            "a polyline or polygon belongs on a ground layer (a layer with the bool property ground)");
     if (o.contains("text")) Fail(e.where, "a text object is not a level object");
-    if (o.value("ellipse", false))
-      Fail(e.where, "an ellipse is not a level object: use a point or a rectangle");
+    if (Flag(o, "ellipse")) Fail(e.where, "an ellipse is not a level object: use a point or a rectangle");
     std::string type;
     for (const char* key : {"class", "type"})
       if (type.empty() && o.contains(key)) {
@@ -412,7 +415,7 @@ class TiledMapLoader {
     e.type = type;
     e.built = CloneTree(library_.Template(type));
     e.raw = e.built.get();
-    const std::string name = o.value("name", std::string());
+    const std::string name = Text(o, "name");
     if (!name.empty()) e.raw->name = name;
     ids_[e.id] = e.raw;
   }
@@ -529,7 +532,8 @@ class TiledMapLoader {
     const double h = Number(o.value("height", Json(0)), e.where, "height");
     const double tiledRotation = Number(o.value("rotation", Json(0)), e.where, "rotation");
     const double turn = tiledRotation * std::numbers::pi / 180.0;
-    const bool rectangle = !o.value("point", false) && (w > 0 || h > 0);
+    if (w < 0 || h < 0) Fail(e.where, "a rectangle's width and height are 0 or more");
+    const bool rectangle = !Flag(o, "point") && (w > 0 || h > 0);
     e.rotation = -tiledRotation;
     if (!rectangle) {
       e.world = World(x, y, e.where);

@@ -274,6 +274,10 @@ TEST_F(TiledMapTest, EveryErrorNamesTheFileTheObjectAndTheReason) {
          m["properties"].push_back({{"name", "hud"}, {"value", "Nope"}});
        },
        "map, property \"hud\"", "unknown class \"Nope\" (no template content/templates/Nope.json)"},
+      {"name not text", [&](Json& m) { object(m)["name"] = 5; }, "object 9 \"\"",
+       "wrong type: a name is text"},
+      {"negative rectangle", [&](Json& m) { object(m).erase("point"), object(m)["width"] = -32; }, bad,
+       "a rectangle's width and height are 0 or more"},
       {"duplicate id", [&](Json& m) { m["layers"][1]["objects"].push_back(object(m)); }, bad,
        "two objects have the id 9"},
   };
