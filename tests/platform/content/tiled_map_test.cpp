@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,33 @@ TEST_F(TiledMapTest, RotationFlipsRectanglesAndParentsPlaceObjectsWhereTheMapSho
   ExpectNear(child->position(), {1, 1});
   EXPECT_NEAR(std::fmod(child->rotation() + 360, 360), 0, 1e-3);
   EXPECT_FALSE(child->object().activeSelf());
+}
+
+TEST_F(TiledMapTest, TheMapStandsInForTheSceneAndIsReadAtEveryLoad) {
+  // A content folder with the level both as a scene and as a map: the map is the level.
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tiled_reload";
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(kDir, dir, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Level.json") << R"({"objects": [{"name": "FromTheScene"}]})";
+  platform::ContentLibrary content(dir);
+  auto load = [&] {
+    auto scene = std::make_unique<platform::Scene>("Level");
+    content.Build("Level", *scene);
+    return scene;
+  };
+  auto first = load();
+  EXPECT_EQ(first->FindPath("FromTheScene"), nullptr);
+  ASSERT_NE(first->FindPath("Crate"), nullptr);
+  ExpectNear(first->FindPath("Crate")->transform().position(), {2, 3});
+  // The designer drags the crate 2 m to the right and saves: the next load has it there.
+  Json map = platform::ReadJsonFile(dir / "maps" / "Level.tmj", "Level.tmj");
+  for (Json& layer : map["layers"])
+    if (layer.contains("objects"))
+      for (Json& o : layer["objects"])
+        if (o["name"] == "Crate") o["x"] = o["x"].get<double>() + 64;
+  std::ofstream(dir / "maps" / "Level.tmj") << map.dump();
+  ExpectNear(load()->FindPath("Crate")->transform().position(), {4, 3});
 }
 
 // A one-object map (object 9, "Bad") to break in one place at a time.
