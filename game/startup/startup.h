@@ -3,10 +3,12 @@
 // consent scene's `GDPR`.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
 #include "platform/core/types.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/widgets.h"
 
 namespace game {
@@ -64,11 +66,24 @@ void RegisterStartupTypes();
 
 namespace game {
 
-/// The title screen's menu: Play loads `playScene` (the garage).
+/// The title screen's menu: Play loads `playScene` (the garage), Again loads the title afresh (a new
+/// test drive), SwitchColorBlood is the blood-colour option as the garage has it.
 class TitleMenu : public platform::Behaviour {
  public:
   std::string playScene = "Garage";
+  /// The blood switch's picture and its icons by colour (0 dark, 1 red).
+  platform::Ref<platform::Image> iconBlood;
+  std::vector<platform::SpriteRef> iconsBlood;
+
   void Play();
+  void Again();
+  /// Writes the other blood colour ("colorBlood", flushed) and shows its icon.
+  void SwitchColorBlood();
+  /// Shows the icon of the stored blood colour.
+  void OnBegin() override;
+
+ private:
+  void ShowBloodIcon();
 };
 
 }  // namespace game

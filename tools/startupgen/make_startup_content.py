@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the start-up, consent and title scenes and the inscription car template.
+"""Writes the start-up, consent and title scenes, the inscription car and the title's demo car.
 
 Run from the repository root: python3 tools/startupgen/make_startup_content.py
 """
 import json
 import pathlib
+
+import title_drive
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 INK = "#2b1d14"
@@ -62,8 +64,11 @@ def camera():
             "components": [{"type": "Camera", "orthographicSize": 5, "background": "#3a2a20"}]}
 
 
-def write(path, doc):
-    path.write_text(json.dumps(doc, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+def write(path, doc, compact=False):
+    # A scene with a world is written compact, as the levels are: the script is what people edit.
+    text = json.dumps(doc, separators=(",", ":"), ensure_ascii=False) if compact else json.dumps(
+        doc, indent=2, ensure_ascii=False)
+    path.write_text(text + "\n", encoding="utf-8")
 
 
 def startup():
@@ -113,20 +118,44 @@ def gdpr():
 
 
 def title():
-    return {"objects": [camera(), canvas([{"type": "TitleMenu", "playScene": "Garage"}], [
-        backdrop(),
-        ui("Car", (464 * 1.4, 200 * 1.4), (0, 50), [{"type": "Image", "sprite": "car_body_1",
-                                                     "raycastTarget": False}]),
-        # the body sprite's wheel centres, (96, 160) and (372, 160) px from its top-left, at 1.4 x
-        *[ui(f"Wheel_{i}", (120 * 1.4, 120 * 1.4), (round(-464 * 0.7 + cx * 1.4, 1), round(50 + 140 - 160 * 1.4, 1)),
-             [{"type": "Image", "sprite": "wheel_0", "raycastTarget": False}]) for i, cx in enumerate((96, 372))],
-        text("Title", "SCRAPDRIVE", None, (1600, 200), (0, 350), font=150, color=CREAM, bold=True),
+    """The title over the test drive: PLAY leads to the garage; TEST DRIVE brings out the pedals and
+    starts the demo car's stuck check; the drive's end shows DriveOver, whose button loads the title
+    afresh. The sky and blood switches go away once the car is given gas."""
+    car = title_drive.CAR
+    hud = ui("DriveHUD", (0, 0), stretch=True, children=[
+        # 0: puts the car back on its wheels (a hop straight up)
+        button("Flip", "", None, (150, 150), (60, 0), car, "Placed", sprite="ui_tilt_left",
+               anchor=(0, 0.5), pivot=(0, 0.5)),
+        # 1: the way into the drive; it goes at the first gas, and by itself when pressed
+        ui("TestDrive", (520, 140), (0, 120), [
+            {"type": "Image", "sprite": "ui_button", "raycastTarget": True},
+            {"type": "Button", "onClick": [{"target": {"path": car}, "operation": "RunCheck"},
+                                           {"target": {"path": "Main Camera/Pedals"}, "operation": "Show"},
+                                           {"target": {"path": "Canvas/DriveHUD/TestDrive"}, "operation": "Hide"}]},
+            {"type": "Panel"}], [
+            text("Label", "TEST DRIVE", "ТЕСТ-ДРАЙВ", (520, 140), font=54, bold=True, color=INK, stretch=True)]),
+        button("btn_Switch Background", "SKY", "НЕБО", (170, 110), (40, -40), "Main Camera/Dusk", "Toggle",
+               font=36, anchor=(0, 1), pivot=(0, 1)),
+    ])
+    blood = ui("Btn Enable Blood", (120, 120), (-40, -40), [
+        {"type": "Image", "sprite": "ui_blood_dark", "raycastTarget": True},
+        {"type": "Button", "onClick": [{"target": {"path": "Canvas"}, "operation": "SwitchColorBlood"}]}],
+        anchor=(1, 1), pivot=(1, 1))
+    over = ui("DriveOver", (1100, 400), (0, 40), [{"type": "Image", "sprite": "ui_panel"}, {"type": "Panel"}],
+              active=False, children=[
+                  text("Message", "That was the test drive. The real roads start in the garage.",
+                       "Это был тест-драйв. Настоящие дороги начинаются в гараже.", (980, 170), (0, 70),
+                       font=42, color=CREAM),
+                  button("Again", "DRIVE AGAIN", "ЕЩЁ РАЗ", (440, 130), (0, -100), "Canvas", "Again", font=48),
+              ])
+    menu = {"type": "TitleMenu", "playScene": "Garage", "iconBlood": {"path": "Canvas/Btn Enable Blood"},
+            "iconsBlood": ["ui_blood_dark", "ui_blood_red"]}
+    return {"objects": [*title_drive.world_roots(), canvas([menu], [
+        text("Title", "SCRAPDRIVE", None, (1600, 200), (0, 400), font=140, color=CREAM, bold=True),
         text("Subtitle", "Build it from scrap. Drive it to the finish.",
-             "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 230), font=46, color=CREAM),
-        button("Play", "PLAY", "ИГРАТЬ", (480, 150), (0, -230), "Canvas", "Play", font=60),
-        text("Hint", "Gas and brake drive the car; tilt it in the air. Upgrade it in the garage.",
-             "Газ и тормоз ведут машину, в воздухе её можно наклонять. Улучшай её в гараже.",
-             (1700, 70), (0, -400), font=34, color=CREAM),
+             "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 295), font=46, color=CREAM),
+        hud, blood, over,
+        button("Play", "PLAY", "ИГРАТЬ", (440, 140), (0, -410), "Canvas", "Play", font=60),
     ])]}
 
 
@@ -179,8 +208,10 @@ def texto():
 def main():
     write(ROOT / "scenes" / "Startup.json", startup())
     write(ROOT / "scenes" / "GDPR.json", gdpr())
-    write(ROOT / "scenes" / "AppodealDemo.json", title())
+    write(ROOT / "scenes" / "AppodealDemo.json", title(), compact=True)
     write(ROOT / "templates" / "Texto.json", texto())
+    write(ROOT / "templates" / (title_drive.CAR + ".json"), title_drive.demo_car())
+    print(title_drive.describe())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "game/startup/startup.h"
 
 #include "game/common/prefs.h"
+#include "game/world/blood.h"
 #include "platform/content/content.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
@@ -77,6 +78,20 @@ namespace game {
 
 void TitleMenu::Play() {
   if (!playScene.empty()) platform::LoadScene(playScene);
+}
+
+void TitleMenu::Again() { platform::LoadScene(kSceneTitle); }
+
+void TitleMenu::SwitchColorBlood() {
+  Blood::ToggleColor();
+  ShowBloodIcon();
+}
+
+void TitleMenu::OnBegin() { ShowBloodIcon(); }
+
+void TitleMenu::ShowBloodIcon() {
+  const int color = Blood::currentColor() == 0 ? 0 : 1;
+  if (iconBlood && color < static_cast<int>(iconsBlood.size())) iconBlood->sprite = iconsBlood[color];
 }
 
 }  // namespace game

@@ -25,7 +25,11 @@ void RegisterStartupTypes() {
   });
   r.Register<TitleMenu, platform::Behaviour>("TitleMenu", [](platform::TypeBuilder<TitleMenu>& t) {
     t.Field("playScene", &TitleMenu::playScene);
+    t.Field("iconBlood", &TitleMenu::iconBlood);
+    t.Field("iconsBlood", &TitleMenu::iconsBlood);
     t.Operation("Play", &TitleMenu::Play);
+    t.Operation("Again", &TitleMenu::Again);
+    t.Operation("SwitchColorBlood", &TitleMenu::SwitchColorBlood);
   });
   r.Register<Language, platform::Behaviour>("Language");
   r.Register<LanguageFitter, platform::Behaviour>(

@@ -4,6 +4,7 @@
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/car_script.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
 #include "game/vehicle/parts.h"
@@ -146,6 +147,37 @@ void RegisterVehicleTypes() {
     t.Operation("BrakeUp", &InputController::BrakeUp);
   });
   reg.Register<ClickScript, platform::Behaviour>("ClickScript");
+  reg.Register<CarScript, platform::Behaviour>("CarScript", [](TypeBuilder<CarScript>& t) {
+    t.Field("wheelJoints", &CarScript::wheelJoints);
+    t.Field("frontWheel", &CarScript::frontWheel);
+    t.Field("backWheel", &CarScript::backWheel);
+    t.Field("maxSpeed", &CarScript::maxSpeed);
+    t.Field("brakeForce", &CarScript::brakeForce);
+    t.Field("maxBackSpeed", &CarScript::maxBackSpeed);
+    t.Field("acceleration", &CarScript::acceleration);
+    t.Field("deacceleration", &CarScript::deacceleration);
+    t.Field("gravity", &CarScript::gravity);
+    t.Field("angleCar", &CarScript::angleCar);
+    t.Field("oldPos", &CarScript::oldPos);
+    t.Field("steps", &CarScript::steps);
+    t.Field("customCar", &CarScript::customCar);
+    t.Field("isGas", &CarScript::isGas);
+    t.Field("ControlCar", &CarScript::ControlCar);
+    t.Field("p_LevelComplete", &CarScript::p_LevelComplete);
+    t.Field("p_HUD", &CarScript::p_HUD);
+    t.Field("btnActiveBlood", &CarScript::btnActiveBlood);
+    t.Field("numberLevel", &CarScript::numberLevel);
+    t.Field("posYWheel", &CarScript::posYWheel);
+    t.Field("posYWheel2", &CarScript::posYWheel2);
+    t.Field("mojno", &CarScript::mojno);
+    t.Operation("RunCheck", &CarScript::RunCheck);
+    t.Operation("LevelComplete", &CarScript::LevelComplete);
+    t.Operation("Placed", &CarScript::Placed);
+    t.Operation("onRewardedVideoLoaded", &CarScript::onRewardedVideoLoaded);
+    t.Operation("onRewardedVideoFailedToLoad", &CarScript::onRewardedVideoFailedToLoad);
+    t.Operation("onRewardedVideoShown", &CarScript::onRewardedVideoShown);
+    t.Operation("onRewardedVideoClosed", &CarScript::onRewardedVideoClosedMessage);
+  });
   reg.Register<FuelDatchick, platform::Behaviour>("FuelDatchick", [](TypeBuilder<FuelDatchick>& t) {
     t.Field("fuelCurve", &FuelDatchick::fuelCurve);
     t.Field("arrow", &FuelDatchick::arrow);

@@ -463,7 +463,15 @@ Vec2 UiSystem::ScriptPoint(const std::string& target) {
   SceneObject* o = FindByReference(target);
   if (!o) throw std::invalid_argument("no active object \"" + target + "\"");
   RectTransform* rt = o->Get<RectTransform>();
-  if (!rt) throw std::invalid_argument("\"" + target + "\" is not a UI object");
+  if (!rt) {
+    // A world object (a press-and-hold control in the scene): where the main camera shows it.
+    Camera* cam = Camera::main();
+    if (!cam) throw std::invalid_argument("\"" + target + "\" is no UI object and no camera shows it");
+    const Rect port = GameViewport(screenWidth(), screenHeight());
+    return cam->WorldToScreen(o->transform().position().xy(), static_cast<int>(port.size().x),
+                              static_cast<int>(port.size().y)) +
+           port.min;
+  }
   Layout();
   return rt->ScreenCentre();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../saved_game_fixture.h"
+#include "game/game_types.h"
 #include "game/progress/garage.h"
 #include "game/startup/language.h"
 #include "game/vehicle/car.h"
@@ -60,9 +61,8 @@ class StartupTest : public test::SavedGameTest {
  protected:
   void SetUp() override {
     test::SavedGameTest::SetUp();
-    game::RegisterStartupTypes();
-    game::RegisterVehicleTypes();
-    game::RegisterProgressTypes();
+    // Every type: the title scene holds the demo drive's world too.
+    game::RegisterGameTypes();
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
         << "generated art missing";
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");

@@ -11,6 +11,7 @@
 
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
+#include "game/vehicle/car_script.h"
 #include "game/vehicle/parts.h"
 #include "platform/content/content.h"
 #include "platform/core/math.h"
@@ -26,6 +27,11 @@ using platform::SceneObject;
 // Solid colliders that may sit deeper than a direct child of the root, by their path below it (none
 // yet: a gun's range area is a trigger, and the driver's limbs will count as the driver's own).
 const std::set<std::string> kDeepColliderExceptions = {};
+
+// Cars driven by CarScript (the title screen's demo car) are exempt from every rule here: they are no
+// Car, nothing takes their colliders for the player's car, and their root carries the body and the
+// wheel joints itself. Each is checked to be exactly that (ScriptCarsAreExemptAndCarryNoCar).
+const std::set<std::string> kScriptCars = {"DemoCar"};
 
 // The root's own body only carries the others through its weld; it stays a small share of the car.
 constexpr float kLightRootShare = 0.05f;
@@ -93,6 +99,27 @@ TEST_F(CarLayoutTest, EverySolidColliderIsOnADirectChildOfTheRoot) {
       EXPECT_EQ(o.tag, "CAR") << path;
       EXPECT_TRUE(o.layer == 12 || o.layer == 13) << path << " on layer " << o.layer;
     }
+  }
+}
+
+TEST_F(CarLayoutTest, ScriptCarsAreExemptAndCarryNoCar) {
+  const std::vector<std::string> cars = CarTemplates();
+  std::set<std::string> scriptCars;
+  for (auto& entry : std::filesystem::directory_iterator(kContent / "templates")) {
+    if (entry.path().extension() != ".json") continue;
+    platform::Json doc = platform::ReadJsonFile(entry.path(), entry.path().filename().string());
+    for (auto& c : doc.value("components", platform::Json::array()))
+      if (c.value("type", "") == "CarScript") scriptCars.insert(entry.path().stem().string());
+  }
+  EXPECT_EQ(scriptCars, kScriptCars) << "a car driven by CarScript is listed as exempt, and only those";
+  for (const std::string& name : kScriptCars) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::find(cars.begin(), cars.end(), name), cars.end()) << "an exempt car is no Car";
+    const SceneObject& root = content_->Template(name);
+    EXPECT_TRUE(root.FindAllInChildren<game::Car>(true).empty()) << "no Car anywhere in it";
+    EXPECT_NE(root.Get<game::CarScript>(), nullptr);
+    EXPECT_NE(root.tag, "CAR");
+    EXPECT_GE(root.GetAll<platform::WheelJoint>().size(), 2u) << "its wheel joints sit on the root";
   }
 }
 
