@@ -124,9 +124,11 @@ def title():
         text("Subtitle", "Build it from scrap. Drive it to the finish.",
              "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 230), font=46, color=CREAM),
         button("Play", "PLAY", "ИГРАТЬ", (480, 150), (0, -230), "Canvas", "Play", font=60),
+        button("Settings", "Settings", "Настройки", (380, 120), (560, -230), "Canvas/SettingsPanel", "Show"),
         text("Hint", "Gas and brake drive the car; tilt it in the air. Upgrade it in the garage.",
              "Газ и тормоз ведут машину, в воздухе её можно наклонять. Улучшай её в гараже.",
              (1700, 70), (0, -400), font=34, color=CREAM),
+        {"template": "SettingsPanel"},
     ])]}
 
 
