@@ -157,6 +157,7 @@ Settings Settings::FromJson(const Json& j) {
   if (j.contains("keys")) {
     const Json& k = j["keys"];
     if (!k.is_object()) Bad("/keys", "expected {\"action\": [\"Key\", ...]}");
+    const auto kDefaults = Settings::DefaultKeys();
     std::map<Key, std::string> owner;
     for (auto& [action, list] : s.keys)  // actions the file leaves out keep their defaults
       if (!k.contains(action))
@@ -172,11 +173,8 @@ Settings Settings::FromJson(const Json& j) {
         std::optional<Key> key =
             list[i].is_string() ? platform::KeyFromName(list[i].get<std::string>()) : std::nullopt;
         if (!key) Bad(ai, "expected a key name");
-        const bool isDefault = [&] {
-          for (Key d : Settings::DefaultKeys()[action])
-            if (d == *key) return true;
-          return false;
-        }();
+        const std::vector<Key>& defaults = kDefaults.at(action);
+        const bool isDefault = std::find(defaults.begin(), defaults.end(), *key) != defaults.end();
         if (IsReservedKey(*key) && !isDefault) Bad(ai, std::string(platform::KeyName(*key)) + " is reserved");
         if (auto o = owner.find(*key); o != owner.end())
           Bad(ai, std::string(platform::KeyName(*key)) + " is already used for " + o->second);
