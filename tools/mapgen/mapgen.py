@@ -182,11 +182,11 @@ def canvas():
     pause = ui("Pause", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
         ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [700, 800], [image("ui_panel")], children=[
             ui("Title", [0.5, 1], [0.5, 1], [0, -50], [600, 100], [text("Pause", 72, bold=True)]),
-            labelled_button("Resume", [0.5, 0.5], [0, 190], "Resume", [bind(c, "Resume")], "ui_play",
+            labelled_button("Resume", [0.5, 0.5], [0, 165], "Resume", [bind(c, "Resume")], "ui_play",
                             [keys("pause", "back")]),
-            labelled_button("Restart", [0.5, 0.5], [0, 45], "Restart", [bind(c, "Restart")], "ui_restart"),
-            labelled_button("Garage", [0.5, 0.5], [0, -100], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
-            labelled_button("Settings", [0.5, 0.5], [0, -245], "Settings", [bind(c + "/SettingsPanel", "Show")]),
+            labelled_button("Restart", [0.5, 0.5], [0, 25], "Restart", [bind(c, "Restart")], "ui_restart"),
+            labelled_button("Garage", [0.5, 0.5], [0, -115], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
+            labelled_button("Settings", [0.5, 0.5], [0, -255], "Settings", [bind(c + "/SettingsPanel", "Show")]),
         ]),
     ])
     line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])

@@ -31,32 +31,34 @@ def on(op, arg=None):
     return button([bind("", op, arg)])
 
 
-def value_button(name, x, width, op, arg=None, label="", actions=None):
+def value_button(name, x, width, op, arg=None, label="", actions=None, font=38):
     comps = [image("ui_button"), on(op, arg)]
     if actions:
         comps.append({"type": "ActionButton", "actions": actions})
     return ui(name, [0.5, 0.5], [0.5, 0.5], [width, 84], [x, 0], *comps,
-              children=[ui("Text", None, None, None, [0, 0], text(label, 38, bold=True), stretch=True)])
+              children=[ui("Text", None, None, None, [0, 0], text(label, font, bold=True), stretch=True)])
 
 
-def row(name, y, label, x0, *value):
-    return ui(name, [0.5, 0.5], [0.5, 0.5], [760, 90], [x0, y],
-              children=[ui("Label", [0, 0.5], [0, 0.5], [400, 80], [0, 0], text(label, 38, align="left")), *value])
+def row(name, y, label, x0, label_x, label_width, *value):
+    """A row 880 units wide centred at x0: its label from label_x of its left edge, then its controls."""
+    return ui(name, [0.5, 0.5], [0.5, 0.5], [880, 90], [x0, y],
+              children=[ui("Label", [0, 0.5], [0, 0.5], [label_width, 80], [label_x, 0],
+                           text(label, 36, align="left")), *value])
 
 
 def volume_row(name, y, label, down, up):
-    return row(name, y, label, -400,
-               value_button("Minus", 100, 90, down, label="-"),
-               ui("Amount", [0.5, 0.5], [0.5, 0.5], [140, 80], [220, 0], text("100%", 38, "#ffe070", bold=True)),
-               value_button("Plus", 340, 90, up, label="+"))
+    return row(name, y, label, -400, 70, 500,
+               value_button("Minus", 170, 84, down, label="-"),
+               ui("Amount", [0.5, 0.5], [0.5, 0.5], [130, 80], [275, 0], text("100%", 36, "#ffe070", bold=True)),
+               value_button("Plus", 380, 84, up, label="+"))
 
 
 def toggle_row(name, y, label, op):
-    return row(name, y, label, -400, value_button("Value", 225, 320, op))
+    return row(name, y, label, -400, 70, 500, value_button("Value", 270, 300, op))
 
 
 def key_row(action, label, y):
-    return row("key_" + action, y, label, 420, value_button("Value", 225, 320, "Rebind", action))
+    return row("key_" + action, y, label, 420, 60, 330, value_button("Value", 160, 420, "Rebind", action, font=34))
 
 
 def panel():
@@ -72,7 +74,7 @@ def panel():
     ]
     keys = [ui("keys", [0.5, 0.5], [0.5, 0.5], [760, 90], [420, 300], text("Keys", 44, "#ffe070", bold=True))]
     keys += [key_row(a, label, 215 - 85 * i) for i, (a, label) in enumerate(ACTIONS)]
-    keys.append(ui("resetKeys", [0.5, 0.5], [0.5, 0.5], [420, 84], [420, -140], image("ui_button"), on("ResetKeys"),
+    keys.append(ui("resetKeys", [0.5, 0.5], [0.5, 0.5], [460, 84], [420, -140], image("ui_button"), on("ResetKeys"),
                    children=[ui("Text", None, None, None, [0, 0], text("Reset keys", 38, bold=True), stretch=True)]))
     window = ui("Window", [0.5, 0.5], [0.5, 0.5], [1760, 1040], [0, 0], image("ui_panel"), children=[
         ui("Title", [0.5, 1], [0.5, 1], [900, 100], [0, -30], text("Settings", 72, bold=True)),
