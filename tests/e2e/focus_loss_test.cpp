@@ -55,8 +55,9 @@ TEST(FocusLoss, AWindowThatLosesTheFocusPausesItsLevelQuietly) {
   const char* old = std::getenv("ASAN_OPTIONS");
   const std::string saved = old ? old : "";
   setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
-  test::Running game = test::StartScrapdrive({"--scene", "Map_1", "--mute", "--seconds", "6", "--input", script,
-                                              "--report", report, "--record", rec, "--settings", settings});
+  test::Running game =
+      test::StartScrapdrive({"--scene", "Map_1", "--mute", "--seconds", "6", "--input", script, "--report",
+                             report, "--record", rec, "--settings", settings});
   if (old)
     setenv("ASAN_OPTIONS", saved.c_str(), 1);
   else

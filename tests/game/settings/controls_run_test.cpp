@@ -1,9 +1,8 @@
 // The shipped levels and garage played with keys and with SDL's virtual game controller: the keys and
 // the pad press the same pedals a finger does (the car's motor and the engine sound's gas agree), pause
 // and resume, and walk the garage's buttons to a level.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include "../level_run_fixture.h"
 #include "game/audio/car_sound.h"
@@ -106,7 +105,8 @@ TEST_F(ControlsRunTest, KeysAndAGamepadPressTheGasPedalAsAFingerDoes) {
        }},
       {"Right", [](bool on) { on ? Keyboard::QueueDown(Key::Right) : Keyboard::QueueUp(Key::Right); }},
       {"D", [](bool on) { on ? Keyboard::QueueDown(Key::D) : Keyboard::QueueUp(Key::D); }},
-      {"right trigger", [&](bool on) { PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : kTriggerRest); }},
+      {"right trigger",
+       [&](bool on) { PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : kTriggerRest); }},
       {"stick right", [&](bool on) { PadAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? 30000 : 0); }},
   };
   for (const Source& s : sources) {
@@ -138,6 +138,47 @@ TEST_F(ControlsRunTest, KeysAndAGamepadPressTheGasPedalAsAFingerDoes) {
   PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerRest);
   Run(0.1f);
   EXPECT_FALSE(InputController::brake);
+}
+
+TEST_F(ControlsRunTest, ThePedalsTakeTheirSizeAndSideFromTheSettings) {
+  StartMap1();
+  auto box = [&](const char* name) {
+    ui_.Layout();
+    platform::Vec2 c[4];
+    Pedal(name).object().Get<platform::RectTransform>()->ScreenCorners(c);
+    return std::pair{c[0], c[2]};  // bottom-left, top-right
+  };
+  const auto [gasMin, gasMax] = box("Gas");
+  const auto [brakeMin, brakeMax] = box("Brake");
+  ASSERT_GT(gasMin.x, 640) << "gas on the right";
+  ASSERT_LT(brakeMax.x, 640);
+  game::Settings s;
+  s.leftHanded = true;
+  s.pedalSize = 1.5f;
+  game::GameSettings::Use(s);
+  Run(1.0f / 60);
+  const auto [gas2Min, gas2Max] = box("Gas");
+  const auto [brake2Min, brake2Max] = box("Brake");
+  EXPECT_LT(gas2Max.x, 640) << "left-handed: gas on the left";
+  EXPECT_GT(brake2Min.x, 640);
+  EXPECT_NEAR(gas2Max.x - gas2Min.x, 1.5f * (gasMax.x - gasMin.x), 0.5f);
+  EXPECT_NEAR(1280 - brake2Max.x, 1.5f * brakeMin.x, 0.5f) << "the same corner margin, scaled";
+  // Moved and grown, the pedal still takes its keys and a finger where it now is.
+  Keyboard::QueueDown(Key::Right);
+  Run(0.2f);
+  EXPECT_TRUE(InputController::gas);
+  Keyboard::QueueUp(Key::Right);
+  Run(1.0f / 60);
+  const platform::Vec2 at{(gas2Min.x + gas2Max.x) / 2, (gas2Min.y + gas2Max.y) / 2};
+  ui_.QueuePointerDown(kTapPointer, at);
+  Run(1.0f / 60);
+  EXPECT_TRUE(InputController::gas);
+  ui_.QueuePointerUp(kTapPointer, at);
+  Run(1.0f / 60);
+  EXPECT_FALSE(InputController::gas);
+  game::GameSettings::Use(game::Settings{});
+  Run(1.0f / 60);
+  EXPECT_NEAR(box("Gas").first.x, gasMin.x, 0.5f);
 }
 
 TEST_F(ControlsRunTest, EscapeAndStartPauseAndResume) {
@@ -179,8 +220,9 @@ TEST_F(ControlsRunTest, AGamepadWalksTheGarageToALevel) {
     const platform::Vec2 from = ui_.focused()->object().Get<platform::RectTransform>()->ScreenCentre();
     const platform::Vec2 to = start->object().Get<platform::RectTransform>()->ScreenCentre();
     const platform::Vec2 d = to - from;
-    TapPad(std::abs(d.x) > std::abs(d.y) ? (d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-                                         : (d.y > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
+    TapPad(std::abs(d.x) > std::abs(d.y)
+               ? (d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+               : (d.y > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
   }
   ASSERT_EQ(ui_.focused(), start) << "the D-pad reaches the start button";
   TapPad(SDL_CONTROLLER_BUTTON_A);

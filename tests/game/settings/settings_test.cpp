@@ -1,5 +1,7 @@
 // The player's settings file: a round trip, bad files kept aside with one message, the atomic write,
 // and rebinding with its refusals.
+#include "game/settings/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "../saved_game_fixture.h"
-#include "game/settings/settings.h"
 #include "platform/core/input.h"
 #include "platform/ui/input_map.h"
 

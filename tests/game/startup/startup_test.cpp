@@ -15,6 +15,7 @@
 
 #include "../saved_game_fixture.h"
 #include "game/progress/garage.h"
+#include "game/settings/settings_screen.h"
 #include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
@@ -63,6 +64,7 @@ class StartupTest : public test::SavedGameTest {
     game::RegisterStartupTypes();
     game::RegisterVehicleTypes();
     game::RegisterProgressTypes();
+    game::RegisterSettingsTypes();  // the title carries the settings screen
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
         << "generated art missing";
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
