@@ -213,6 +213,13 @@ TEST_F(ControlsRunTest, AGamepadWalksTheGarageToALevel) {
   Run(4);
   ASSERT_TRUE(game::Garage::inst);
   PlugPad();
+  // The pad's B closes the map panel, as its cross does.
+  game::Garage::inst->OpenMaps();
+  Run(0.1f);
+  ASSERT_TRUE(Shown("Canvas/MapPanel"));
+  TapPad(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(Shown("Canvas/MapPanel"));
+  EXPECT_TRUE(Shown("Canvas/UpgradePanel"));
   platform::Button* start = platform::FindByReference("Canvas/BtnStart")->Get<platform::Button>();
   TapPad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // shows the focus
   ASSERT_NE(ui_.focused(), nullptr);
