@@ -4,6 +4,7 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
+#include "game/settings/settings_screen.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "game/world/world_types.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
   RegisterLevelTypes();
   RegisterHostTypes();
   RegisterStartupTypes();
+  RegisterSettingsTypes();
   RegisterWorldTypes();
 }
 

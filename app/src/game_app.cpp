@@ -31,6 +31,8 @@
 #include "game/level/level_report.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
+#include "game/settings/settings.h"
+#include "game/startup/language.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "game/world/world_types.h"
@@ -54,6 +56,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/store/store.h"
+#include "platform/ui/gamepads.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -61,14 +64,29 @@ namespace {
 
 using platform::Json;
 
+/// The installed game's data folder, found from the executable's own place: <prefix>/bin/scrapdrive
+/// reads <prefix>/share/scrapdrive. Empty when the executable does not sit in such a tree (a build
+/// folder), or its place cannot be read.
+std::filesystem::path InstalledDataDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  const std::filesystem::path data = exe.parent_path().parent_path() / "share" / "scrapdrive";
+  return std::filesystem::is_directory(data / "content", ec) ? data : std::filesystem::path();
+}
+
+/// The content: SCRAPDRIVE_CONTENT if set, else the installed game's, else the source tree's.
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("SCRAPDRIVE_CONTENT"); env && *env) return env;
+  if (auto data = InstalledDataDir(); !data.empty()) return (data / "content").string();
   return SCRAPDRIVE_CONTENT_DIR;
 }
 
-/// Where the generated art and sound are: the build's own folder unless SCRAPDRIVE_GENERATED says.
+/// Where the generated art and sound are: SCRAPDRIVE_GENERATED if set, else the installed game's,
+/// else the build's own folder.
 std::filesystem::path GeneratedDir() {
   if (const char* env = std::getenv("SCRAPDRIVE_GENERATED"); env && *env) return env;
+  if (auto data = InstalledDataDir(); !data.empty()) return data / "generated";
   return SCRAPDRIVE_GENERATED_DIR;
 }
 
@@ -303,6 +321,20 @@ int Run(const Options& options) {
   }
   game::SetPrefs(store.get());
   game::SetHost(&host);
+
+  // ---- the player's settings: the file of a windowed run, or the one given; a replay plays with the
+  // defaults, as headless runs do ----
+  std::filesystem::path settingsPath;
+  if (!options.settings.empty())
+    settingsPath = options.settings;
+  else if (!options.headless && !replaying)
+    settingsPath = game::DefaultSettingsPath();
+  game::Settings playerSettings;
+  if (!settingsPath.empty() && !replaying) {
+    std::string message;
+    playerSettings = game::LoadSettings(settingsPath, &message);
+    if (!message.empty()) platform::Log::Warning(message);
+  }
   struct GameServicesGuard {
     ~GameServicesGuard() {
       game::SetPrefs(nullptr);
@@ -322,6 +354,8 @@ int Run(const Options& options) {
   renderSettings.width = replaying ? session.data().width : options.width;
   renderSettings.height = replaying ? session.data().height : options.height;
   renderSettings.headless = options.headless;
+  renderSettings.window.fullscreen = playerSettings.fullscreen;
+  renderSettings.window.vsync = playerSettings.vsync;
   // Headless without a screenshot to take, nothing is ever rasterized.
   renderSettings.nullBackend = options.headless && options.screenshot.empty();
   std::unique_ptr<platform::Renderer> renderer;
@@ -342,14 +376,26 @@ int Run(const Options& options) {
   platform::AudioService audioService(audio);
   game::Autopilot autopilot;
   // Drives are kept beside the save; a replay keeps none and shows the ghosts the recording carries.
-  GhostRace ghost(DrivesFolder(store->Path()), replaying ? session.data().ghostsShown : options.ghosts);
+  GhostRace ghost(DrivesFolder(store->Path()),
+                  replaying ? session.data().ghostsShown : options.ghosts.value_or(playerSettings.ghosts));
   if (replaying) ghost.UseRecorded(session.data().ghosts);
   PhysicsDebugOverlay debugOverlay(physics);
   debugOverlay.enabled = options.debugDraw;
   renderer->AddOverlay(&ui);
   renderer->AddOverlay(&debugOverlay);
+  // Gamepads in a window (a replay takes no live input; headless runs have none).
+  std::unique_ptr<platform::Gamepads> gamepads;
+  if (!options.headless && !replaying) gamepads = std::make_unique<platform::Gamepads>();
   renderer->AddEventListener([&](const SDL_Event& e) {
     if (!replaying) ui.HandleSdlEvent(e);  // a replay takes no live input
+    if (gamepads) gamepads->HandleSdlEvent(e);
+    // Sound is muted while the window is hidden (minimized, or unmapped by the window system).
+    if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        audio.SetMuted(true);
+      else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        audio.SetMuted(false);
+    }
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
       debugOverlay.enabled = !debugOverlay.enabled;
   });
@@ -366,6 +412,29 @@ int Run(const Options& options) {
     if (locales[0].language) platform::Device::SetLanguageCode(locales[0].language);
     SDL_free(locales);
   }
+  const std::string systemLanguage = platform::Device::languageCode;
+  // Applying settings: at start and after every change on the settings screen. --lang and --ghosts
+  // win over the settings; a replay keeps what the recorded run had.
+  game::GameSettings::Configure(
+      replaying ? std::filesystem::path() : settingsPath, [&](const game::Settings& s) {
+        audio.SetCategoryGain(platform::SoundCategory::Effects, s.effectsVolume);
+        audio.SetCategoryGain(platform::SoundCategory::Engine, s.engineVolume);
+        if (platform::WindowBackend* w = renderer->window()) {
+          w->SetFullscreen(s.fullscreen);
+          w->SetVsync(s.vsync);
+        }
+        if (replaying) return;
+        if (options.lang.empty()) {
+          platform::Device::SetLanguageCode(s.language == "system" ? systemLanguage : s.language);
+          if (platform::Device::language != platform::SystemLanguage::Other)
+            game::Language::rus = platform::Device::language == platform::SystemLanguage::Russian;
+        }
+        if (!options.ghosts) ghost.SetShow(s.ghosts);
+      });
+  struct SettingsGuard {  // the applier above reaches this run's subsystems
+    ~SettingsGuard() { game::GameSettings::Configure({}, {}); }
+  } settingsGuard;
+  game::GameSettings::Use(playerSettings);
   if (!options.headless) platform::Device::openUrl = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   if (!options.input.empty() && !replaying) {
     try {
@@ -449,9 +518,9 @@ int Run(const Options& options) {
         dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
       }
+      if (!replaying) platform::Device::focused = !renderer->window() || renderer->window()->focused();
       if (session.recording())
-        session.BeforeFrame(dt, renderer->width(), renderer->height(),
-                            !renderer->window() || renderer->window()->focused());
+        session.BeforeFrame(dt, renderer->width(), renderer->height(), platform::Device::focused);
       auto t0 = std::chrono::steady_clock::now();
       runtime.Frame(dt);
       frameMs.push_back(
@@ -470,7 +539,7 @@ int Run(const Options& options) {
     status = fail("cannot write the screenshot " + options.screenshot);
   if (session.recording()) {
     try {
-      session.SetGhosts(options.ghosts, ghost.filesRead());
+      session.SetGhosts(ghost.show(), ghost.filesRead());
       session.Write(options.record);
     } catch (const RecordingError& e) {
       if (status == 0) status = fail(e.what());

@@ -53,6 +53,9 @@ class GhostRace : public platform::Subsystem {
   /// Keeps drives in `folder`; shows the best one when `show`.
   GhostRace(std::filesystem::path folder, bool show) : folder_(std::move(folder)), show_(show) {}
   ~GhostRace() override;
+  /// Whether the next level shows its best drive (the level running now keeps what it has).
+  void SetShow(bool show) { show_ = show; }
+  bool show() const { return show_; }
 
   void OnSceneLoaded(platform::Scene&) override;
   /// Samples the car and moves the ghost (after the frame's updates, before the camera).

@@ -57,7 +57,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                               "Seed of the random source (a fixed seed repeats a headless run)")
                    ->type_name("N");
   cli.add_option("--input", o.input, "Scripted input: lines TIME ACTION TARGET")->check(CLI::ExistingFile);
-  cli.add_flag("--autopilot", o.autopilot, "Drive each level with the gas pedal held, keeping the car upright");
+  cli.add_flag("--autopilot", o.autopilot,
+               "Drive each level with the gas pedal held, keeping the car upright");
   cli.add_option("--report", o.report, "Write a JSON run report here at exit");
   cli.add_flag(
       "--summary", o.summary,
@@ -71,9 +72,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--record", o.record, "Record the run (inputs and frame times) into this file");
   cli.add_option("--replay", o.replay,
                  "Play a recording made with --record (its report equals the recorded one)");
-  std::string ghosts = "on";
-  cli.add_option("--ghosts", ghosts, "Show the best finished drive of each map as a ghost car: on or off")
+  std::string ghosts;
+  cli.add_option("--ghosts", ghosts,
+                 "Show the best finished drive of each map as a ghost car: on or off (default: the settings)")
       ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option(
+      "--settings", o.settings,
+      "Settings file (default in a window: $XDG_CONFIG_HOME/scrapdrive/settings.json; headless: none, "
+      "the defaults)");
   cli.add_flag("--list-scenes", o.listScenes, "Print the scene build list and exit");
   try {
     cli.parse(argc, argv);
@@ -107,7 +113,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse(seed.Refuse("a whole number from 0 to 18446744073709551615"));
     o.seed = value;
   }
-  o.ghosts = ghosts == "on";
+  if (!ghosts.empty()) o.ghosts = ghosts == "on";
   if (!o.record.empty() && !o.replay.empty())
     return refuse("scrapdrive: --record and --replay cannot be used together");
   if (!size.empty()) {

@@ -29,7 +29,10 @@ struct Options {
   bool listScenes = false;
   std::string record;  // write the run's recording here
   std::string replay;  // play this recording instead of live input
-  bool ghosts = true;  // show the best finished drive of a level as a ghost car
+  /// Show the best finished drive of a level as a ghost car; unset: as the settings say.
+  std::optional<bool> ghosts;
+  /// The settings file; empty: the player's own in a window, none (the defaults, never saved) headless.
+  std::string settings;
 };
 
 struct ParseResult {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/device.h"
 #include "platform/core/input.h"
 #include "platform/core/runtime.h"
 #include "platform/core/types.h"
@@ -106,7 +107,8 @@ float ReplaySession::BeforeFrame(float dt, int width, int height, bool focused) 
         resizeDue_ = std::pair<int, int>(static_cast<int>(in.x), static_cast<int>(in.y));
         break;
       case Kind::Focus:
-        break;  // nothing in the game reacts to the focus; kept for the record
+        platform::Device::focused = in.key != 0;  // a level pauses when its window loses the focus
+        break;
     }
   }
   return recorded;

@@ -10,6 +10,12 @@
 // The HUD coin counter shows the coins earned so far in this level: the payout the result panel would
 // give now (earnCoins, recomputed every frame until the result, then the amount paid). The key R
 // restarts the level, as the pause panel's restart button does.
+//
+// A window that loses the focus pauses a level that is running (not paused, no result): the pause
+// panel shows and time stands as in the player's pause, but the host hears nothing of it (no "pause"
+// report, no interstitial, and no "resume" when the player then resumes). While this pause lasts the
+// pause's time scale is held after every frame's routines, so a slow-motion period that ends under it
+// does not set the level running behind the panel; Resume sets normal speed as always.
 
 #include <string>
 
@@ -71,8 +77,13 @@ class UI : public platform::Behaviour {
   void LoadGarage();
   /// Time scale 0.001, fixed step 1e-6 s, pause panel, "pause" report and an interstitial.
   void Pause();
-  /// Time scale 1, fixed step 0.02 s, pause panel hidden, "resume" report.
+  /// Time scale 1, fixed step 0.02 s, pause panel hidden, "resume" report (none after a pause the
+  /// window's focus loss made).
   void Resume();
+  /// The pause of a window switch: as Pause, without reports; nothing when paused or finished.
+  void PauseForFocusLoss();
+  /// Whether the current pause came from a focus loss.
+  bool focusPaused() const { return focusPaused_; }
   /// Time scale 1, fixed step 0.02 s, the level reloaded after this frame, "restart" report.
   void Restart();
 
@@ -98,6 +109,7 @@ class UI : public platform::Behaviour {
 
   void OnBegin() override;
   void OnFrame() override;
+  void OnLateFrame() override;
   void OnDestroy() override;
 
  private:
@@ -111,6 +123,7 @@ class UI : public platform::Behaviour {
   platform::Ref<platform::RigidBody> rotateBody_;
   int earned_ = 0;
   bool paid_ = false;
+  bool focusPaused_ = false;
 };
 
 }  // namespace game

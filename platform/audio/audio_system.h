@@ -15,6 +15,10 @@ inline constexpr int kMostImportantPriority = 0;
 inline constexpr int kLeastImportantPriority = 256;
 inline constexpr int kDefaultPriority = 128;
 
+/// What a sound is, for the player's volume of each kind (AudioSystem::SetCategoryGain).
+enum class SoundCategory { Effects, Engine };
+inline constexpr int kSoundCategories = 2;
+
 /// How a sound starts. Values are clamped on use: pitch to 0..16, volume to 0..1, priority to 0..256.
 struct PlayParams {
   bool loop = false;
@@ -26,6 +30,7 @@ struct PlayParams {
   /// a plain one is heard the same everywhere.
   bool positional = false;
   Vec2 position{};
+  SoundCategory category = SoundCategory::Effects;
 };
 
 /// Names one started sound. It goes stale when the sound ends, is stopped or yields its voice;
@@ -68,8 +73,18 @@ class AudioSystem {
   void SetPriority(SoundHandle sound, int priority);
   void SetLoop(SoundHandle sound, bool loop);
   void SetPosition(SoundHandle sound, Vec2 position);
+  void SetCategory(SoundHandle sound, SoundCategory category);
   /// The current parameters of a playing sound (clamped values), or nothing.
   const PlayParams* Params(SoundHandle sound) const;
+
+  /// The player's volume of a kind of sound, 0..1 (clamped; 1 at start). It scales what each sound's
+  /// own volume gives, after it, so code that sets a sound's volume every frame keeps doing so and the
+  /// player's setting still holds; Params reports the sound's own volume.
+  void SetCategoryGain(SoundCategory category, float gain);
+  float CategoryGain(SoundCategory category) const;
+  /// Silences every sound while set (the window is hidden) without stopping any.
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
 
   void SetListener(Vec2 position);
   Vec2 Listener() const { return listener_; }
@@ -101,12 +116,16 @@ class AudioSystem {
   template <class Change>
   void Modify(SoundHandle sound, Change change);
   float AudibleGain(const Voice& v) const;
+  VoiceParams ToVoice(const PlayParams& p) const;
+  void PushAll();
 
   std::unique_ptr<AudioBackend> backend_;
   AudioSettings settings_;
   std::vector<Voice> voices_;
   Vec2 listener_{};
   uint64_t startCounter_ = 0;
+  float categoryGain_[kSoundCategories] = {1, 1};
+  bool muted_ = false;
 };
 
 /// The backend for a run: the silent one when `mute` is set, else the default OpenAL device,

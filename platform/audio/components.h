@@ -8,8 +8,15 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
+#include "platform/core/types.h"
 
 namespace platform {
+
+template <>
+struct EnumNames<SoundCategory> {
+  static constexpr std::pair<SoundCategory, const char*> values[] = {{SoundCategory::Effects, "effects"},
+                                                                     {SoundCategory::Engine, "engine"}};
+};
 
 /// Plays a clip for its object. Plain sources are heard the same everywhere; spatial ones are
 /// attenuated by the distance from the listener in the plane of play (AudioSettings).
@@ -23,6 +30,8 @@ class SoundSource : public Component {
   /// 0 (most important) .. 256 (least); other values are clamped when used.
   int priority = kDefaultPriority;
   bool spatial = false;
+  /// Which of the player's volumes applies (AudioSystem::SetCategoryGain).
+  SoundCategory category = SoundCategory::Effects;
   /// Starts playing each time the source is enabled or its object activated (a scene's looping
   /// ambience); off, enabling never plays by itself.
   bool playOnEnable = false;

@@ -16,6 +16,9 @@ struct Device {
   static inline SystemLanguage language = SystemLanguage::English;
   /// The ISO code the language came from ("en", "ru", "de", ...).
   static inline std::string languageCode = "en";
+  /// Whether the game's window has the keyboard focus (always, headless). The app sets it each frame
+  /// from the window, a replay from the recording.
+  static inline bool focused = true;
   /// Opens a web page. The app installs SDL's call; by default the address is only logged.
   static inline std::function<void(const std::string& url)> openUrl;
 

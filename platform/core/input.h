@@ -17,12 +17,19 @@ enum class Key {
   Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, LeftShift, RightShift, LeftCtrl, RightCtrl,
   LeftAlt, RightAlt,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  // A gamepad's controls, as keys: its buttons, and its triggers and left stick past a threshold
+  // (platform/ui/gamepads.h turns SDL's game-controller events into these).
+  PadA, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder,
+  PadUp, PadDown, PadLeft, PadRight, PadLeftTrigger, PadRightTrigger,
+  PadStickLeft, PadStickRight, PadStickUp, PadStickDown,
   Count
 };
 
-/// "G", "Left", "Escape", "F3", "Space", "0"... (case-insensitive); nullopt for an unknown name.
+/// "G", "Left", "Escape", "F3", "Space", "0", "PadA"... (case-insensitive); nullopt for an unknown name.
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key key);
+/// Whether the key is one of a gamepad's controls (PadA .. PadStickDown).
+bool IsPadKey(Key key);
 
 class Keyboard {
  public:

@@ -80,6 +80,10 @@ class WindowBackend : public RenderBackend {
   /// Alt+Enter), and passes every event to `forward` (input handling).
   virtual void PumpEvents(const std::function<void(const SDL_Event&)>& forward) = 0;
   virtual void ToggleFullscreen() = 0;
+  /// Fullscreen on the desktop's mode, or a window.
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  /// Waits for the display's refresh to show each frame, or not (where the driver lets it change).
+  virtual void SetVsync(bool vsync) = 0;
   /// Asks for a window of w×h pixels; like a resize by the user, it is reported to `onResize`
   /// by a later PumpEvents once the window system has done it.
   virtual void SetSize(int w, int h) = 0;

@@ -10,6 +10,16 @@
 // anything else in front blocks it. A press that hits no UI goes to the world: the world picker
 // names the object under it, and every WorldPointerTarget component there gets the press and later
 // its release.
+//
+// Keys: each input phase, every ActionButton (platform/ui/input_map.h) presses its button while a key
+// of its actions is held, as a finger would, if a finger could reach it (the button is the front-most
+// taker of presses at its centre, on screen). Menus move a focus between the reachable buttons that
+// do something when clicked: the D-pad and the left stick in four directions, the Up and Down keys and
+// Tab (down) on a keyboard; Enter, Space and the pad's A press the focused button and release it when
+// they are let go. A key that a reachable ActionButton uses drives that button instead of the focus.
+// The focus appears with the first navigation key, is drawn as a frame around its button, hides at
+// the next pointer press, and moves to the first button of whatever is in front when its own button
+// can no longer be reached.
 
 #include <functional>
 #include <map>
@@ -70,6 +80,14 @@ class UiSystem : public Subsystem, public OverlaySource {
   /// going through hit-testing like a finger would.
   void RegisterInputActions();
 
+  /// The focused button, or nullptr (no focus shown).
+  Button* focused() const;
+  /// Shows the focus on a button (nullptr hides it).
+  void Focus(Button* button);
+  /// Whether a finger could press the button now: it is active and interactable, its centre lies on
+  /// screen and it is the front-most taker of presses there (call after Layout).
+  bool Reachable(Button& button);
+
   int screenWidth() const;
   int screenHeight() const;
   static UiSystem* Current();
@@ -93,6 +111,10 @@ class UiSystem : public Subsystem, public OverlaySource {
   void Handle(const Event& e);
   void DragSlider(Slider& s, Vec2 screen);
   Vec2 ScriptPoint(const std::string& target);
+  void ServeKeys();
+  void ServeActionButtons();
+  void Navigate();
+  std::vector<Button*> FocusCandidates();
 
   Renderer* renderer_;
   int width_, height_;
@@ -105,6 +127,17 @@ class UiSystem : public Subsystem, public OverlaySource {
   int nextScriptPointer_ = 100000;
   std::map<std::string, int> scriptPointers_;
   UiSystem* previous_ = nullptr;
+  struct KeyPress {
+    Ref<Button> button;
+    int pointer;
+  };
+  std::vector<KeyPress> keyPresses_;  // buttons held by ActionButtons
+  int nextKeyPointer_ = kKeyPointers;
+  Ref<Button> focus_;
+  bool focusShown_ = false;
+  Ref<Button> focusPressed_;  // held by an activation key
+  static constexpr int kFocusPointer = 199999;
+  static constexpr int kKeyPointers = 200000;
 };
 
 }  // namespace platform

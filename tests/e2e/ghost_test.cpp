@@ -92,6 +92,15 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   json without = Drive(save, "ghost_off", {"--seconds", "12", "--ghosts", "off"});
   EXPECT_FALSE(without.contains("ghost"));
   EXPECT_EQ(without["car"], midway["car"]);
+  // The settings' ghost switch does the same; the option wins over it.
+  const std::string settings = test::TempPath("ghost_settings.json");
+  std::ofstream(settings) << R"({"ghosts": false})";
+  json bySettings = Drive(save, "ghost_settings_off", {"--seconds", "12", "--settings", settings});
+  EXPECT_FALSE(bySettings.contains("ghost"));
+  EXPECT_EQ(bySettings["car"], midway["car"]);
+  json overridden =
+      Drive(save, "ghost_option_on", {"--seconds", "12", "--settings", settings, "--ghosts", "on"});
+  EXPECT_TRUE(overridden.contains("ghost"));
 
   // At the finish the result shows the difference to the best drive.
   json again = Drive(save, "ghost_again", {"--seconds", "120"});

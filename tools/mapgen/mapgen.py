@@ -121,25 +121,29 @@ def ui(name, anchor, pivot, pos, size, comps=(), children=(), active=True, stret
     return o
 
 
-def labelled_button(name, anchor, pos, label, on_click, icon=None):
+def labelled_button(name, anchor, pos, label, on_click, icon=None, extra=()):
     children = [ui("Label", [0.5, 0.5], [0.5, 0.5], [30 if icon else 0, 0], [300, 100], [text(label, 46, bold=True)])]
     if icon:
         children.append(ui("Icon", [0, 0.5], [0.5, 0.5], [70, 0], [80, 80], [image(icon, raycast=False)]))
-    return ui(name, anchor, [0.5, 0.5], pos, [360, 128], [image("ui_button"), button(on_click)], children)
+    return ui(name, anchor, [0.5, 0.5], pos, [360, 128], [image("ui_button"), button(on_click), *extra], children)
 
 
 def canvas():
     c = "Canvas"
-    hud = ui("HUD", None, None, [0, 0], None, [{"type": "InputController"}], stretch=True, children=[
+    # Keys and gamepads press the pedals and buttons through their ActionButtons, as a finger does.
+    keys = lambda *actions: {"type": "ActionButton", "actions": list(actions)}
+    pedals = {"type": "PedalLayout", "pedals": [{"path": "Canvas/HUD/" + n} for n in
+                                                 ("Gas", "Brake", "TiltLeft", "TiltRight")]}
+    hud = ui("HUD", None, None, [0, 0], None, [{"type": "InputController"}, pedals], stretch=True, children=[
         ui("Gas", [1, 0], [1, 0], [-70, 50], [200, 280], [image("ui_gas"), button(
-            on_down=[bind("Canvas/HUD", "GasDown")], on_up=[bind("Canvas/HUD", "GasUp")])]),
+            on_down=[bind("Canvas/HUD", "GasDown")], on_up=[bind("Canvas/HUD", "GasUp")]), keys("gas")]),
         ui("Brake", [0, 0], [0, 0], [70, 50], [220, 200], [image("ui_brake"), button(
-            on_down=[bind("Canvas/HUD", "BrakeDown")], on_up=[bind("Canvas/HUD", "BrakeUp")])]),
+            on_down=[bind("Canvas/HUD", "BrakeDown")], on_up=[bind("Canvas/HUD", "BrakeUp")]), keys("brake")]),
         # Tilting: left turns the car counter-clockwise (nose up), right clockwise (nose down).
         ui("TiltLeft", [1, 0], [1, 0], [-470, 60], [140, 140], [image("ui_tilt_left"), button(
-            on_down=[bind(c, "RotateCar", "1")], on_up=[bind(c, "StopRotate")])]),
+            on_down=[bind(c, "RotateCar", "1")], on_up=[bind(c, "StopRotate")]), keys("tiltBack")]),
         ui("TiltRight", [1, 0], [1, 0], [-300, 60], [140, 140], [image("ui_tilt_right"), button(
-            on_down=[bind(c, "RotateCar", "-1")], on_up=[bind(c, "StopRotate")])]),
+            on_down=[bind(c, "RotateCar", "-1")], on_up=[bind(c, "StopRotate")]), keys("tiltForward")]),
         # The needle points up at 0 degrees and turns counter-clockwise: F (a full tank) is at 235, E at
         # 485 (125 one turn on), so the needle swings over the top of the dial; its hub is the dial's
         # centre, 104 px above the gauge's bottom edge.
@@ -168,7 +172,7 @@ def canvas():
         ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [text("0", 64, "#ffe070", "right", True)],
            children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [20, 0], [72, 72], [image("ui_coin", raycast=False)])]),
         ui("PauseButton", [1, 1], [1, 1], [-40, -160], [110, 110], [image("ui_button_round"), button(
-            on_click=[bind(c, "Pause")])], children=[
+            on_click=[bind(c, "Pause")]), keys("pause")], children=[
             ui("Icon", [0.5, 0.5], [0.5, 0.5], [0, 0], [80, 80], [image("ui_pause", raycast=False)])]),
     ])
     skip = ui("Skip", None, None, [0, 0], None, [], stretch=True, children=[
@@ -176,11 +180,13 @@ def canvas():
     ])
     dim = image("ui_white", "#000000a0")
     pause = ui("Pause", None, None, [0, 0], None, [dim], stretch=True, active=False, children=[
-        ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [700, 700], [image("ui_panel")], children=[
+        ui("Panel", [0.5, 0.5], [0.5, 0.5], [0, 0], [700, 800], [image("ui_panel")], children=[
             ui("Title", [0.5, 1], [0.5, 1], [0, -50], [600, 100], [text("Pause", 72, bold=True)]),
-            labelled_button("Resume", [0.5, 0.5], [0, 90], "Resume", [bind(c, "Resume")], "ui_play"),
-            labelled_button("Restart", [0.5, 0.5], [0, -60], "Restart", [bind(c, "Restart")], "ui_restart"),
-            labelled_button("Garage", [0.5, 0.5], [0, -210], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
+            labelled_button("Resume", [0.5, 0.5], [0, 165], "Resume", [bind(c, "Resume")], "ui_play",
+                            [keys("pause", "back")]),
+            labelled_button("Restart", [0.5, 0.5], [0, 25], "Restart", [bind(c, "Restart")], "ui_restart"),
+            labelled_button("Garage", [0.5, 0.5], [0, -115], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
+            labelled_button("Settings", [0.5, 0.5], [0, -255], "Settings", [bind(c + "/SettingsPanel", "Show")]),
         ]),
     ])
     line = lambda name, y, t, align, x, w: ui(name, [0.5, 0.5], [0.5, 0.5], [x, y], [w, 80], [text(t, 46, align=align)])
@@ -205,7 +211,7 @@ def canvas():
     return {"name": "Canvas", "layer": "UI", "components": [
         {"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],
-        "children": [hud, skip, pause, result]}
+        "children": [hud, skip, pause, result, {"template": "SettingsPanel"}]}
 
 
 def canvas_template():

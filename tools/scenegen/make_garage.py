@@ -98,6 +98,9 @@ def canvas():
         garage_button("BtnSound", [0, 1], [0, 1], [120, 120], [180, -40], "ui_sound", "SoundEnableSwitch",
                       children=[ui("Cross", [0.5, 0.5], [0.5, 0.5], [100, 100], [0, 0],
                                    image("ui_sound_cross", raycast=False))]),
+        ui("BtnSettings", [0, 1], [0, 1], [300, 120], [320, -40], image("ui_button"),
+           button([bind("Canvas/SettingsPanel", "Show")]),
+           children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [280, 100], [0, 0], text("Settings", 44, bold=True))]),
         garage_button("BtnReward", [1, 1], [1, 1], [120, 120], [-40, -150], "ui_video", "OnClickReward",
                       children=[ui("Label", [0.5, 0], [0.5, 1], [240, 50], [0, -4],
                                    text("+1500", 36, "#ffe070", bold=True))]),
@@ -117,6 +120,8 @@ def canvas():
              active=False),
         # Last, so the open map panel draws over the garage's buttons and takes the presses over its area.
         maps,
+        # The settings screen covers everything while it is shown.
+        {"template": "SettingsPanel"},
     ]
     return {"name": "Canvas", "layer": "UI",
             "components": [{"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},

@@ -11,6 +11,7 @@ RUSSIAN = {
     "Coming soon": "Скоро",
     "Maps": "Карты",
     "Out of fuel": "Кончилось топливо",
+    "Settings": "Настройки",
 }
 
 

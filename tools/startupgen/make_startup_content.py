@@ -156,6 +156,8 @@ def title():
              "Собери из металлолома. Доедь до финиша.", (1500, 80), (0, 295), font=46, color=CREAM),
         hud, blood, over,
         button("Play", "PLAY", "ИГРАТЬ", (440, 140), (0, -410), "Canvas", "Play", font=60),
+        button("Settings", "Settings", "Настройки", (380, 120), (560, -410), "Canvas/SettingsPanel", "Show"),
+        {"template": "SettingsPanel"},
     ])]}
 
 

@@ -53,6 +53,7 @@ platform::Transform& CarSound::SoundParent() {
 platform::Routine CarSound::StartEngine() {
   startSound = SoundsManager::CreateSound(SoundParent(), soundSet.startEngine, false);
   if (startSound) startSound->priority = kStartPriority;
+  if (startSound) startSound->category = platform::SoundCategory::Engine;
   StartRoutine(Blipping(soundSet.blippingTime));
   float startLength = soundSet.startEngine ? soundSet.startEngine->Length() : 0.0f;
   co_await platform::Wait::Seconds(startLength / 2);
@@ -106,10 +107,12 @@ void CarSound::UpdateGasSounds(const CarReadings& readings) {
   if (readings.gasPressed) {
     if (!firstStart && wheelJoint && motorSpeedBeforeDrive_ > -1 && readings.fuelAmount > 1) {
       firstStart = SoundsManager::CreateSound(SoundParent(), soundSet.firstStart, false);
+      if (firstStart) firstStart->category = platform::SoundCategory::Engine;
       return;
     }
     if (gas || gasOn) return;
     gasOn = SoundsManager::CreateSound(SoundParent(), soundSet.acceleration, false);
+    if (gasOn) gasOn->category = platform::SoundCategory::Engine;
     gas = true;
     return;
   }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "game/audio/car_sound.h"
 #include "game/common/prefs.h"
@@ -16,6 +17,7 @@
 #include "game/startup/language.h"
 #include "game/vehicle/controls.h"
 #include "platform/core/class_state.h"
+#include "platform/core/device.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -90,6 +92,26 @@ void UI::OnFrame() {
   }
   if (!paid_) earnCoins = Payout(countShotDown, countDamagedPart, InscriptionCar());
   SetText(txtCoins, std::to_string(earnCoins));
+  if (!platform::Device::focused) PauseForFocusLoss();
+}
+
+void UI::OnLateFrame() {
+  if (!focusPaused_) return;
+  if (!p_Pause || !p_Pause->activeSelf()) {
+    focusPaused_ = false;  // left by a way other than Resume (the panel hidden by a scene's own code)
+    return;
+  }
+  platform::Time::scale = kPauseTimeScale;
+  platform::Time::fixedStep = kPauseFixedStep;
+}
+
+void UI::PauseForFocusLoss() {
+  if ((p_Pause && p_Pause->activeSelf()) || resultShown()) return;
+  platform::Time::scale = kPauseTimeScale;
+  platform::Time::fixedStep = kPauseFixedStep;
+  SetActive(p_Pause, true);
+  focusPaused_ = true;
+  platform::Log::Info("paused: the window lost the focus");
 }
 
 void UI::OnDestroy() {
@@ -200,7 +222,8 @@ void UI::Resume() {
   platform::Time::scale = 1;
   platform::Time::fixedStep = kNormalFixedStep;
   SetActive(p_Pause, false);
-  PelvantoAdapter::OnGameAction("resume", "");
+  // The host never heard of a pause the window's focus made.
+  if (!std::exchange(focusPaused_, false)) PelvantoAdapter::OnGameAction("resume", "");
 }
 
 void UI::Restart() {

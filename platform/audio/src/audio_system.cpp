@@ -17,10 +17,6 @@ PlayParams Clamped(PlayParams p) {
   return p;
 }
 
-VoiceParams ToVoice(const PlayParams& p) {
-  return VoiceParams{p.loop, p.pitch, p.volume, p.positional, p.position};
-}
-
 }  // namespace
 
 float DistanceGain(const AudioSettings& s, float distance) {
@@ -139,7 +135,37 @@ const PlayParams* AudioSystem::Params(SoundHandle sound) const {
   return v && backend_->IsPlaying(static_cast<int>(sound.slot - 1)) ? &v->params : nullptr;
 }
 
+VoiceParams AudioSystem::ToVoice(const PlayParams& p) const {
+  const float gain = muted_ ? 0.0f : categoryGain_[static_cast<int>(p.category)];
+  return VoiceParams{p.loop, p.pitch, p.volume * gain, p.positional, p.position};
+}
+
 void AudioSystem::Push(int index) { backend_->Set(index, ToVoice(voices_[index].params)); }
+
+void AudioSystem::PushAll() {
+  for (std::size_t i = 0; i < voices_.size(); ++i)
+    if (voices_[i].busy) Push(static_cast<int>(i));
+}
+
+void AudioSystem::SetCategoryGain(SoundCategory category, float gain) {
+  const int i = static_cast<int>(category);
+  if (i < 0 || i >= kSoundCategories) return;
+  gain = gain == gain ? Clamp01(gain) : 1.0f;
+  if (categoryGain_[i] == gain) return;
+  categoryGain_[i] = gain;
+  PushAll();
+}
+
+float AudioSystem::CategoryGain(SoundCategory category) const {
+  const int i = static_cast<int>(category);
+  return i >= 0 && i < kSoundCategories ? categoryGain_[i] : 1.0f;
+}
+
+void AudioSystem::SetMuted(bool muted) {
+  if (muted_ == muted) return;
+  muted_ = muted;
+  PushAll();
+}
 
 template <class Change>
 void AudioSystem::Modify(SoundHandle sound, Change change) {
@@ -152,6 +178,10 @@ void AudioSystem::Modify(SoundHandle sound, Change change) {
 
 void AudioSystem::SetPitch(SoundHandle sound, float pitch) {
   Modify(sound, [pitch](PlayParams& p) { p.pitch = pitch; });
+}
+
+void AudioSystem::SetCategory(SoundHandle sound, SoundCategory category) {
+  Modify(sound, [category](PlayParams& p) { p.category = category; });
 }
 
 void AudioSystem::SetVolume(SoundHandle sound, float volume) {

@@ -73,6 +73,7 @@ void RegisterAudioTypes() {
         .Field("volume", &SoundSource::volume)
         .Field("priority", &SoundSource::priority)
         .Field("spatial", &SoundSource::spatial)
+        .Field("category", &SoundSource::category)
         .Field("playOnEnable", &SoundSource::playOnEnable)
         .Operation("Play", &SoundSource::Play)
         .Operation("Stop", &SoundSource::Stop);

@@ -24,6 +24,7 @@ PlayParams SoundSource::Params() const {
   p.priority = priority;
   p.positional = spatial;
   p.position = transform().position().xy();
+  p.category = category;
   return p;
 }
 
@@ -104,6 +105,7 @@ void AudioService::Sync() {
     if (now->pitch != want.pitch) system_.SetPitch(s.handle_, want.pitch);
     if (now->volume != want.volume) system_.SetVolume(s.handle_, want.volume);
     if (now->loop != want.loop) system_.SetLoop(s.handle_, want.loop);
+    if (now->category != want.category) system_.SetCategory(s.handle_, want.category);
     if (now->priority != want.priority) system_.SetPriority(s.handle_, want.priority);
     if (want.positional && !(now->position == want.position)) system_.SetPosition(s.handle_, want.position);
   }

@@ -112,6 +112,7 @@ void ClassState::ResetAll() {
   Keyboard::Reset();
   Device::targetFrameRate = -1;
   Device::keepAwake = false;
+  Device::focused = true;
   Device::SetLanguageCode("en");
   for (auto& [name, reset] : Resets()) reset();
 }
@@ -130,7 +131,10 @@ const std::array<const char*, kKeys>& KeyNames() {
       "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
       "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Left", "Right", "Up",
       "Down", "Space", "Enter", "Escape", "Backspace", "Tab", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-      "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+      "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+      "PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart", "PadLeftShoulder", "PadRightShoulder", "PadUp",
+      "PadDown", "PadLeft", "PadRight", "PadLeftTrigger", "PadRightTrigger", "PadStickLeft", "PadStickRight",
+      "PadStickUp", "PadStickDown"};
   return names;
 }
 std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
@@ -151,6 +155,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
 }
 
 const char* KeyName(Key key) { return Index(key) < kKeys ? KeyNames()[Index(key)] : "Unknown"; }
+bool IsPadKey(Key key) { return Index(key) >= Index(Key::PadA) && Index(key) <= Index(Key::PadStickDown); }
 
 bool Keyboard::Held(Key k) { return Index(k) < kKeys && g_keys.held[Index(k)]; }
 bool Keyboard::Pressed(Key k) { return Index(k) < kKeys && g_keys.pressed[Index(k)]; }

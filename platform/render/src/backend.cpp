@@ -411,6 +411,10 @@ class SdlWindowBackend : public WindowBackend {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
+  void SetFullscreen(bool fullscreen) override {
+    if (fullscreen != fullscreen_) ToggleFullscreen();
+  }
+  void SetVsync(bool vsync) override { SDL_RenderSetVSync(renderer_, vsync ? 1 : 0); }
   void SetSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
   bool fullscreen() const override { return fullscreen_; }
   bool focused() const override { return focused_; }

@@ -10,6 +10,7 @@
 #include "platform/core/script.h"
 #include "platform/core/types.h"
 #include "platform/render/camera.h"
+#include "platform/ui/input_map.h"
 
 namespace platform {
 
@@ -283,6 +284,30 @@ Json ScreenBox(const RectTransform& rt, Vec2 mn, Vec2 mx) {
 
 void UiSystem::BuildOverlay(DrawList& list, int, int) {
   Layout();
+  struct FocusFrame {
+    DrawList& list;
+    Button* focus;
+    ~FocusFrame() {  // drawn over everything, after the elements below
+      RectTransform* rt = focus ? focus->object().Get<RectTransform>() : nullptr;
+      if (!rt) return;
+      Vec2 c[4];
+      rt->ScreenCorners(c);
+      float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+      for (const Vec2& p : c)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      const float t = std::max(3.0f, rt->canvasScale() * 8), m = t;
+      x0 -= m, y0 -= m, x1 += m, y1 += m;
+      const Color color{1.0f, 0.85f, 0.2f, 1.0f};
+      auto box = [&](float ax, float ay, float bx, float by) {
+        const Vec2 q[4] = {{ax, by}, {bx, by}, {bx, ay}, {ax, ay}};
+        list.SolidQuad(q, color);
+      };
+      box(x0, y0, x1, y0 + t);
+      box(x0, y1 - t, x1, y1);
+      box(x0, y0, x0 + t, y1);
+      box(x1 - t, y0, x1, y1);
+    }
+  } frame{list, focused() && Reachable(*focused()) ? focused() : nullptr};
   for (const Element& e : drawOrder_) {
     SceneObject& o = *e.object;
     RectTransform& rt = *e.rect;
@@ -317,15 +342,16 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
 // ---- pointers ----
 
 void UiSystem::OnInput() {
-  if (queue_.empty()) return;
   std::vector<Event> events;
   events.swap(queue_);
   for (const Event& e : events) {
     Layout();  // each event sees what the previous one changed
     if (observer_ && (e.kind != Event::Move || presses_.count(e.pointer)))
       observer_(static_cast<int>(e.kind), e.pointer, e.screen);
+    if (e.kind == Event::Down) focusShown_ = false;  // a finger or the mouse takes over from the keys
     Handle(e);
   }
+  ServeKeys();
 }
 
 namespace {
@@ -403,6 +429,159 @@ void UiSystem::DragSlider(Slider& s, Vec2 screen) {
   if (!rt || rt->size().x <= 0) return;
   Vec2 local = rt->toScreen().Inverse().Apply(screen);
   s.SetNormalizedValue((local.x - rt->localMin().x) / rt->size().x);
+}
+
+// ---- keys ----
+
+namespace {
+// Navigation and activation keys (the ones an ActionButton does not take).
+constexpr Key kNavKeys[] = {
+    Key::PadUp,         Key::PadStickUp, Key::Up,      Key::PadDown,      Key::PadStickDown,
+    Key::Down,          Key::Tab,        Key::PadLeft, Key::PadStickLeft, Key::PadRight,
+    Key::PadStickRight, Key::PadA,       Key::Enter,   Key::Space};
+constexpr Key kActivate[] = {Key::PadA, Key::Enter, Key::Space};
+}  // namespace
+
+Button* UiSystem::focused() const { return focusShown_ ? focus_.get() : nullptr; }
+
+void UiSystem::Focus(Button* button) {
+  focus_ = Ref<Button>(button);
+  focusShown_ = button != nullptr;
+}
+
+bool UiSystem::Reachable(Button& b) {
+  if (!b.isActiveAndEnabled() || !b.interactable) return false;
+  RectTransform* rt = b.object().Get<RectTransform>();
+  if (!rt || !rt->isActiveAndEnabled()) return false;
+  const Vec2 c = rt->ScreenCentre();
+  if (c.x < 0 || c.y < 0 || c.x >= screenWidth() || c.y >= screenHeight()) return false;
+  Button* over;
+  Slider* slider;
+  HandlerFor(HitTest(c), &over, &slider);
+  return over == &b;
+}
+
+void UiSystem::ServeKeys() {
+  bool navKey = focus_ || focusPressed_;
+  for (Key k : kNavKeys) navKey = navKey || Keyboard::Pressed(k);
+  // Without action buttons, key presses or a focus there is nothing to do, and no layout is spent.
+  if (FindAll<ActionButton>().empty() && keyPresses_.empty() && !navKey) return;
+  Layout();
+  ServeActionButtons();
+  Navigate();
+}
+
+void UiSystem::ServeActionButtons() {
+  std::vector<std::pair<Button*, bool>> wanted;
+  for (ActionButton* a : FindAll<ActionButton>()) {
+    Button* b = Live<Button>(a->object());
+    if (!b || !a->isActiveAndEnabled()) continue;
+    wanted.emplace_back(b, !InputMap::capturing && a->Wanted() && Reachable(*b));
+  }
+  // Releases first: a key let go, a button gone or out of reach.
+  for (std::size_t i = 0; i < keyPresses_.size();) {
+    Button* b = keyPresses_[i].button.get();
+    bool keep = false;
+    for (auto& [w, want] : wanted) keep = keep || (w == b && want);
+    if (keep) {
+      ++i;
+      continue;
+    }
+    KeyPress press = keyPresses_[i];
+    keyPresses_.erase(keyPresses_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (b) b->PointerUp(press.pointer, Reachable(*b));
+  }
+  for (auto& [b, want] : wanted) {
+    if (!want) continue;
+    bool held = false;
+    for (auto& p : keyPresses_) held = held || p.button.get() == b;
+    if (held) continue;
+    int id = nextKeyPointer_++;
+    keyPresses_.push_back({Ref<Button>(b), id});
+    b->PointerDown(id);
+  }
+}
+
+std::vector<Button*> UiSystem::FocusCandidates() {
+  std::vector<Button*> out;
+  for (const Element& e : drawOrder_) {
+    Button* b = Live<Button>(*e.object);
+    if (b && (!b->onClick.empty() || b->clickListener) && Reachable(*b)) out.push_back(b);
+  }
+  return out;
+}
+
+void UiSystem::Navigate() {
+  // Keys that a reachable ActionButton uses drive it, not the focus.
+  auto claimed = [&](Key k) {
+    for (ActionButton* a : FindAll<ActionButton>()) {
+      Button* b = Live<Button>(a->object());
+      if (!b || !a->isActiveAndEnabled() || !Reachable(*b)) continue;
+      for (auto& action : a->actions)
+        for (Key bound : InputMap::Keys(action))
+          if (bound == k) return true;
+    }
+    return false;
+  };
+  auto pressed = [&](std::initializer_list<Key> keys) {
+    for (Key k : keys)
+      if (Keyboard::Pressed(k) && !claimed(k)) return true;
+    return false;
+  };
+  // The key that pressed the focused button lets it go.
+  if (Button* held = focusPressed_.get()) {
+    bool still = false;
+    for (Key k : kActivate) still = still || Keyboard::Held(k);
+    if (!still) {
+      focusPressed_ = {};
+      held->PointerUp(kFocusPointer, Reachable(*held));
+    }
+  } else {
+    focusPressed_ = {};
+  }
+  if (InputMap::capturing) return;
+  std::vector<Button*> candidates = FocusCandidates();
+  Button* current = focus_.get();
+  if (current && std::find(candidates.begin(), candidates.end(), current) == candidates.end())
+    current = nullptr;
+  if (!current) {
+    focus_ = {};
+    if (focusShown_ && !candidates.empty()) focus_ = Ref<Button>(current = candidates.front());
+  }
+  Vec2 dir{0, 0};
+  if (pressed({Key::PadUp, Key::PadStickUp, Key::Up})) dir = {0, -1};
+  if (pressed({Key::PadDown, Key::PadStickDown, Key::Down, Key::Tab})) dir = {0, 1};
+  if (pressed({Key::PadLeft, Key::PadStickLeft})) dir = {-1, 0};
+  if (pressed({Key::PadRight, Key::PadStickRight})) dir = {1, 0};
+  const bool activate = pressed({Key::PadA, Key::Enter, Key::Space});
+  if (dir.x == 0 && dir.y == 0 && !activate) return;
+  if (candidates.empty()) return;
+  if (!focusShown_ || !current) {
+    // The first key shows the focus on the first button of the screen; it moves or presses nothing.
+    focus_ = Ref<Button>(candidates.front());
+    focusShown_ = true;
+    return;
+  }
+  if (activate) {
+    if (!focusPressed_) {
+      focusPressed_ = focus_;
+      current->PointerDown(kFocusPointer);
+    }
+    return;
+  }
+  // The nearest button in that direction, a sideways step counting twice a straight one.
+  const Vec2 from = current->object().Get<RectTransform>()->ScreenCentre();
+  Button* best = nullptr;
+  float bestScore = 0;
+  for (Button* b : candidates) {
+    if (b == current) continue;
+    const Vec2 d = b->object().Get<RectTransform>()->ScreenCentre() - from;
+    const float along = d.x * dir.x + d.y * dir.y;
+    if (along <= 1) continue;
+    const float score = along + 2 * std::abs(d.x * dir.y - d.y * dir.x);
+    if (!best || score < bestScore) best = b, bestScore = score;
+  }
+  if (best) focus_ = Ref<Button>(best);
 }
 
 // ---- reports and scripts ----

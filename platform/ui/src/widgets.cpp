@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/input_map.h"
 
 namespace platform {
 
@@ -221,6 +222,7 @@ void RegisterUiTypes() {
     t.Operation("Hide", &Panel::Hide);
     t.Operation("Toggle", &Panel::Toggle);
   });
+  RegisterInputMapTypes();
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 
 #include "game/level/ui.h"
 #include "game/progress/garage.h"
+#include "game/settings/settings.h"
+#include "game/startup/language.h"
 #include "platform/core/object.h"
 #include "platform/render/camera.h"
 #include "tests/game/level_run_fixture.h"
@@ -144,6 +146,45 @@ TEST_F(ScreensFitTest, ALevelsHudPauseAndResultFitEveryWindow) {
     Run(0.1f);
     ASSERT_TRUE(level->resultShown());
     CheckFits(ui, s.w, s.h, "result");
+  }
+}
+
+TEST_F(ScreensFitTest, TheSettingsScreenFitsEveryWindowInBothLanguagesWherePlayersOpenIt) {
+  for (const Size s : kSizes) {
+    WindowOf window(*this, s);
+    platform::UiSystem& ui = window.ui;
+    for (const char* scene : {"AppodealDemo", "Garage", "Map_1"}) {
+      runtime_->LoadSceneNow(scene);
+      Run(0.2f);
+      for (bool rus : {false, true}) {
+        game::Language::rus = rus;
+        platform::SceneObject* panel = platform::FindByReference("Canvas/SettingsPanel");
+        ASSERT_NE(panel, nullptr) << scene;
+        panel->SetActive(true);  // its texts are written in the language as it shows
+        runtime_->Frame(1.0f / 60);
+        CheckFits(ui, s.w, s.h, std::string(scene) + (rus ? ", settings in Russian" : ", settings"));
+        panel->SetActive(false);
+      }
+      game::Language::rus = false;
+    }
+  }
+}
+
+TEST_F(ScreensFitTest, TheLargestPedalsFitEveryWindowOnEitherSide) {
+  for (const Size s : kSizes) {
+    WindowOf window(*this, s);
+    platform::UiSystem& ui = window.ui;
+    runtime_->LoadSceneNow("Map_1");
+    game::UI::ShowHud();
+    for (bool left : {false, true}) {
+      game::Settings settings;
+      settings.pedalSize = game::kMaxPedalSize;
+      settings.leftHanded = left;
+      game::GameSettings::Use(settings);
+      Run(0.1f);
+      CheckFits(ui, s.w, s.h, left ? "HUD, largest pedals, left-handed" : "HUD, largest pedals");
+    }
+    game::GameSettings::Use(game::Settings{});
   }
 }
 

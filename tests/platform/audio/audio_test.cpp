@@ -315,3 +315,45 @@ TEST(AudioSystem, EmptyClipsAndStaleHandlesDoNothing) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The player's volumes per kind of sound scale what each sound's own volume gives, and stay when the
+// sound's own volume changes (as game code does every frame); muting silences without stopping.
+TEST_F(Loopback, CategoryGainsApplyAfterEachSoundsOwnVolumeAndMutingSilences) {
+  auto effect = system->Play(Sine(440, 4.0f), {.volume = 0.8f});
+  auto engine = system->Play(Sine(1000, 4.0f), {.volume = 0.8f, .category = SoundCategory::Engine});
+  Run(4);
+  auto out = Run(20);
+  const float effect0 = Magnitude(out, 440), engine0 = Magnitude(out, 1000);
+  ASSERT_GT(effect0, 0.05f);
+  ASSERT_GT(engine0, 0.05f);
+
+  system->SetCategoryGain(SoundCategory::Engine, 0.25f);
+  system->SetVolume(engine, 0.4f);  // the sound's own volume halves as well
+  Run(4);
+  out = Run(20);
+  EXPECT_NEAR(Magnitude(out, 1000) / engine0, 0.125f, 0.02f);
+  EXPECT_NEAR(Magnitude(out, 440) / effect0, 1.0f, 0.05f) << "the effects keep their volume";
+  EXPECT_FLOAT_EQ(system->Params(engine)->volume, 0.4f) << "a sound's own volume reads back unscaled";
+
+  system->SetMuted(true);
+  Run(4);
+  EXPECT_LT(Rms(Run(20)), 1e-5f);
+  EXPECT_TRUE(system->IsPlaying(effect) && system->IsPlaying(engine)) << "muted sounds play on";
+  system->SetMuted(false);
+  Run(4);
+  out = Run(20);
+  EXPECT_NEAR(Magnitude(out, 440) / effect0, 1.0f, 0.05f);
+  // A sound started later takes the gain of its kind at once.
+  system->SetCategoryGain(SoundCategory::Effects, 0);
+  system->Stop(engine);
+  auto late = system->Play(Sine(700, 2.0f));
+  Run(4);
+  EXPECT_LT(Rms(Run(20)), 1e-5f);
+  EXPECT_TRUE(system->IsPlaying(late));
+}
+
+}  // namespace
+}  // namespace platform

@@ -32,7 +32,32 @@ int main(int argc, char** argv) {
   app.add_option("--compare", compare,
                  "compare every sprite with another generator's output in this directory");
   app.add_option("--export-svg", exportId, "print the SVG of a sprite drawn by code");
+  std::string icon, iconOut;
+  std::vector<int> iconSizes;
+  app.add_option("--icon", icon, "render this SVG as the application icon (with --icon-out)");
+  app.add_option("--icon-out", iconOut, "directory for the icon's <N>x<N>.png");
+  app.add_option("--icon-sizes", iconSizes, "the icon's sizes in pixels")->expected(1, 16);
   CLI11_PARSE(app, argc, argv);
+  if (!icon.empty()) {
+    try {
+      if (iconOut.empty() || iconSizes.empty())
+        throw std::runtime_error("--icon needs --icon-out and --icon-sizes");
+      std::filesystem::create_directories(iconOut);
+      for (int n : iconSizes) {
+        if (n < 8 || n > 1024)
+          throw std::runtime_error("icon size " + std::to_string(n) + " is not 8 to 1024");
+        artgen::Canvas canvas(n, n);
+        artgen::drawSvg(canvas, icon);
+        const std::string path = iconOut + "/" + std::to_string(n) + "x" + std::to_string(n) + ".png";
+        if (!artgen::writeFile(path, artgen::encodePng(canvas.toImage())))
+          throw std::runtime_error("cannot write " + path);
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "artgen: %s\n", e.what());
+      return 1;
+    }
+  }
   if (!exportId.empty()) {
     try {
       for (const auto& d : artgen::allSprites())
