@@ -17,7 +17,7 @@ int ProjectSettings::LayerByName(const std::string& n) const {
 namespace {
 
 // Whether a JSON number fits a float: one beyond its range would become infinite.
-bool FitsFloat(const Json& j) { return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
+bool FitsFloat(const Json& j) { return NumberFits<float>(j); }
 std::string EscapeToken(const std::string& t) {
   std::string out;
   for (char c : t) {
@@ -382,7 +382,8 @@ ProjectSettings ParseProjectSettings(const Json& doc, const std::string& file) {
     for (auto& [key, value] : t.items()) {
       std::string ptr = "/time/" + EscapeToken(key);
       if (key != "fixedStep" && key != "maxFrameDelta") fail(ptr, "unknown key \"" + key + "\"");
-      if (!value.is_number() || value.get<double>() <= 0) fail(ptr, "expected a positive number of seconds");
+      if (!NumberFits<float>(value) || value.get<double>() <= 0)
+        fail(ptr, "expected a positive number of seconds");
       (key == "fixedStep" ? p.fixedStep : p.maxFrameDelta) = value.get<float>();
     }
   }
