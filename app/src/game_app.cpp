@@ -322,15 +322,17 @@ int Run(const Options& options) {
   renderSettings.width = replaying ? session.data().width : options.width;
   renderSettings.height = replaying ? session.data().height : options.height;
   renderSettings.headless = options.headless;
-  // Headless without a screenshot to take, nothing is ever rasterized.
-  renderSettings.nullBackend = options.headless && options.screenshot.empty();
+  // Without a window (headless, or no display to open one on) and no screenshot to take, nothing is
+  // ever rasterized.
+  renderSettings.nullBackend = options.screenshot.empty();
   std::unique_ptr<platform::Renderer> renderer;
   try {
     renderer = std::make_unique<platform::Renderer>(renderSettings);
   } catch (const std::exception& e) {
     return fail(std::string(e.what()) + " (try --headless)");
   }
-  if (!options.headless && !renderer->window()) return fail("cannot open a window (try --headless)");
+  // No display: the renderer has said so once; the game runs on without a window, at the pace of the
+  // clock, until its time is up or a signal ends it.
   platform::PhysicsWorld physics(physicsSettings);
   platform::UiSystem ui(renderer.get(), renderer->width(), renderer->height());
   platform::CameraSystem cameras([&renderer] {
