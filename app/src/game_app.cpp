@@ -23,6 +23,7 @@
 #include "app/src/ghost.h"
 #include "app/src/replay_session.h"
 #include "app/src/run_summary.h"
+#include "app/src/scene_stats.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
 #include "game/game_types.h"
@@ -377,6 +378,15 @@ int Run(const Options& options) {
     }
   }
 
+  std::unique_ptr<SceneStats> sceneStats;
+  if (!options.sceneStats.empty()) {
+    try {
+      sceneStats = std::make_unique<SceneStats>(options.sceneStats, physics, audio);
+    } catch (const std::runtime_error& e) {
+      return fail(e.what());
+    }
+  }
+
   platform::RuntimeSettings settings;
   settings.fixedStep = content->project().fixedStep;
   platform::Runtime runtime(settings);
@@ -391,6 +401,7 @@ int Run(const Options& options) {
   runtime.AddSubsystem(&ghost);
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
+  if (sceneStats) runtime.AddSubsystem(sceneStats.get());  // last: sees each frame's end state
 
   if (!options.record.empty()) {
     Recording start;
@@ -468,6 +479,7 @@ int Run(const Options& options) {
     failure = (options.input.empty() ? std::string() : options.input + ": ") + e.what();
   }
   if (!failure.empty()) status = fail(failure);
+  if (sceneStats) sceneStats->Finish();
   if (!options.screenshot.empty() && status == 0 && !renderer->Screenshot(options.screenshot))
     status = fail("cannot write the screenshot " + options.screenshot);
   if (session.recording()) {

@@ -74,6 +74,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::string ghosts = "on";
   cli.add_option("--ghosts", ghosts, "Show the best finished drive of each map as a ghost car: on or off")
       ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option("--scene-stats", o.sceneStats,
+                 "Write one JSON line per scene load: resident memory and the largest counts while loaded");
   cli.add_flag("--list-scenes", o.listScenes, "Print the scene build list and exit");
   try {
     cli.parse(argc, argv);

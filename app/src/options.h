@@ -30,6 +30,7 @@ struct Options {
   std::string record;  // write the run's recording here
   std::string replay;  // play this recording instead of live input
   bool ghosts = true;  // show the best finished drive of a level as a ghost car
+  std::string sceneStats;  // write one line of counts and resident memory per scene load here
 };
 
 struct ParseResult {
