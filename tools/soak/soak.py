@@ -250,7 +250,7 @@ def run_session(binary, seed, workdir, memory=False):
     cmd = [binary, "--headless", "--autopilot", "--seed", str(seed), "--seconds", "%.2f" % seconds, "--save", save,
            "--input", script, "--report", report, "--scene-stats", stats_file]
     p = subprocess.run(cmd, capture_output=True, text=True, errors="replace")
-    result = {"seed": seed, "problems": [], "counts": {}, "rounds": rounds, "fresh": fresh}
+    result = {"seed": seed, "problems": [], "counts": {}, "rounds": rounds, "fresh": fresh, "loads": 0}
     if p.returncode != 0:
         result["problems"].append("exit status %d: %s" % (p.returncode, p.stderr.strip()[-600:]))
     if any(m in p.stderr for m in SANITIZER_MARKS):
@@ -260,6 +260,7 @@ def run_session(binary, seed, workdir, memory=False):
             rep = json.load(f)
     except (OSError, ValueError) as e:
         result["problems"].append("no report: %s" % e)
+        result["dir"] = d
         return result
     result["problems"] += check_store(save, rep.get("store", {}))
     try:
