@@ -23,6 +23,7 @@
 #include "app/src/ghost.h"
 #include "app/src/replay_session.h"
 #include "app/src/run_summary.h"
+#include "app/src/scene_stats.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
 #include "game/game_types.h"
@@ -356,15 +357,17 @@ int Run(const Options& options) {
   renderSettings.headless = options.headless;
   renderSettings.window.fullscreen = playerSettings.fullscreen;
   renderSettings.window.vsync = playerSettings.vsync;
-  // Headless without a screenshot to take, nothing is ever rasterized.
-  renderSettings.nullBackend = options.headless && options.screenshot.empty();
+  // Without a window (headless, or no display to open one on) and no screenshot to take, nothing is
+  // ever rasterized.
+  renderSettings.nullBackend = options.screenshot.empty();
   std::unique_ptr<platform::Renderer> renderer;
   try {
     renderer = std::make_unique<platform::Renderer>(renderSettings);
   } catch (const std::exception& e) {
     return fail(std::string(e.what()) + " (try --headless)");
   }
-  if (!options.headless && !renderer->window()) return fail("cannot open a window (try --headless)");
+  // No display: the renderer has said so once; the game runs on without a window, at the pace of the
+  // clock, until its time is up or a signal ends it.
   platform::PhysicsWorld physics(physicsSettings);
   platform::UiSystem ui(renderer.get(), renderer->width(), renderer->height());
   platform::CameraSystem cameras([&renderer] {
@@ -444,6 +447,15 @@ int Run(const Options& options) {
     }
   }
 
+  std::unique_ptr<SceneStats> sceneStats;
+  if (!options.sceneStats.empty()) {
+    try {
+      sceneStats = std::make_unique<SceneStats>(options.sceneStats, physics, audio);
+    } catch (const std::runtime_error& e) {
+      return fail(e.what());
+    }
+  }
+
   platform::RuntimeSettings settings;
   settings.fixedStep = content->project().fixedStep;
   platform::Runtime runtime(settings);
@@ -458,6 +470,7 @@ int Run(const Options& options) {
   runtime.AddSubsystem(&ghost);
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
+  if (sceneStats) runtime.AddSubsystem(sceneStats.get());  // last: sees each frame's end state
 
   if (!options.record.empty()) {
     Recording start;
@@ -535,6 +548,7 @@ int Run(const Options& options) {
     failure = (options.input.empty() ? std::string() : options.input + ": ") + e.what();
   }
   if (!failure.empty()) status = fail(failure);
+  if (sceneStats) sceneStats->Finish();
   if (!options.screenshot.empty() && status == 0 && !renderer->Screenshot(options.screenshot))
     status = fail("cannot write the screenshot " + options.screenshot);
   if (session.recording()) {

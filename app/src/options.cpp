@@ -80,6 +80,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       "--settings", o.settings,
       "Settings file (default in a window: $XDG_CONFIG_HOME/scrapdrive/settings.json; headless: none, "
       "the defaults)");
+  cli.add_option("--scene-stats", o.sceneStats,
+                 "Write one JSON line per scene load: resident memory and the largest counts while loaded");
   cli.add_flag("--list-scenes", o.listScenes, "Print the scene build list and exit");
   try {
     cli.parse(argc, argv);

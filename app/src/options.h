@@ -33,6 +33,7 @@ struct Options {
   std::optional<bool> ghosts;
   /// The settings file; empty: the player's own in a window, none (the defaults, never saved) headless.
   std::string settings;
+  std::string sceneStats;  // write one line of counts and resident memory per scene load here
 };
 
 struct ParseResult {

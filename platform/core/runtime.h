@@ -76,6 +76,8 @@ class Runtime {
   /// Requests a load at the end of the current frame (game code's way).
   void RequestLoad(const std::string& name);
   void RequestLoad(int buildIndex);
+  /// Whether a load was requested and waits for the end of the frame.
+  bool loadPending() const;
 
   /// Runs one frame of `realDelta` seconds of real time.
   void Frame(float realDelta);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,10 +89,30 @@ struct FieldCodec<bool> : PlainCodec<bool> {
   static Json Dump(const bool& v) { return v; }
 };
 
+/// Whether a JSON number holds a value of T: for an integer type, an integer in its range (a larger one
+/// would wrap around to another value); for a floating-point type, a finite number within its range (a
+/// larger one would become infinite, and the physics engine aborts on those). False for anything else.
+template <class T>
+bool NumberFits(const Json& j) {
+  if constexpr (std::is_integral_v<T>) {
+    if (j.is_number_unsigned()) return std::in_range<T>(j.get<std::uint64_t>());
+    return j.is_number_integer() && std::in_range<T>(j.get<std::int64_t>());
+  } else {
+    static_assert(std::is_floating_point_v<T>);
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    return d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+           d <= static_cast<double>(std::numeric_limits<T>::max());  // false for NaN
+  }
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCodec<T> {
   static void Load(const Json& j, T& v, FieldReader& r) {
     if (!j.is_number_integer()) r.Fail("expected an integer");
+    if (!NumberFits<T>(j))
+      r.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+             std::to_string(std::numeric_limits<T>::max()));
     v = j.get<T>();
   }
   static Json Dump(const T& v) { return v; }
@@ -101,6 +122,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
   static void Load(const Json& j, T& v, FieldReader& r) {
     if (!j.is_number()) r.Fail("expected a number");
+    if (!NumberFits<T>(j)) r.Fail("number out of range");
     v = j.get<T>();
   }
   static Json Dump(const T& v) { return v; }

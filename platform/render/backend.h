@@ -73,9 +73,9 @@ struct WindowEvents {
 
 class WindowBackend : public RenderBackend {
  public:
-  /// Opens a resizable window with SDL's accelerated renderer; nullptr (and a log line) if the
-  /// video system or the renderer cannot start.
-  static std::unique_ptr<WindowBackend> Open(const WindowSettings& settings);
+  /// Opens a resizable window with SDL's accelerated renderer; nullptr if the video system or the
+  /// renderer cannot start, with the reason in `why` when given, else in a log line.
+  static std::unique_ptr<WindowBackend> Open(const WindowSettings& settings, std::string* why = nullptr);
   /// Drains SDL's event queue: handles resizing, focus, quit and the fullscreen toggle (F11,
   /// Alt+Enter), and passes every event to `forward` (input handling).
   virtual void PumpEvents(const std::function<void(const SDL_Event&)>& forward) = 0;

@@ -22,9 +22,10 @@ class OverlaySource {
 struct RendererSettings {
   int width = 1280, height = 720;
   /// Headless: SDL's software renderer on an offscreen surface; frames are rasterized only when a
-  /// screenshot asks for one. Otherwise a window with the accelerated renderer.
+  /// screenshot asks for one. Otherwise a window with the accelerated renderer; where none opens (no
+  /// display), one warning says why and the renderer goes on headless.
   bool headless = true;
-  /// Headless without any rasterizing at all (no screenshots possible).
+  /// Headless (asked for, or for want of a window) without any rasterizing at all (no screenshots).
   bool nullBackend = false;
   WindowSettings window;
 };

@@ -1,6 +1,6 @@
 // The faults of a player's machine, each through the real binary: a save folder that cannot be
 // written, a full disk, a save file deleted or replaced under the running game, a kill in the middle of
-// a save, a polite stop by signal, missing content, and no sound device or fonts. Each ends with one
+// a save, a polite stop by signal, missing content, and no sound device, fonts or display. Each ends with one
 // clear message and loses nothing saved.
 //
 // These tests run as root on the build machines, where permission bits do not stop writes: read-only
@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -417,8 +418,9 @@ TEST(MachineFaults, NoSoundDeviceNoFontsNoDisplaySaidOnceThenQuiet) {
   EXPECT_NE(r.err.find("DejaVuSans"), std::string::npos) << Lines(r.err);
   EXPECT_EQ(Report(report)["frames"], 30);
 
-  // No sound device and no display: the game runs a window of its own without either, says once that
-  // sound is off, and goes on quietly. What the system's sound and display libraries print themselves
+  // No sound device, and no display either: the game asked for a window runs without what is missing,
+  // says once what that is, and goes on quietly through a scene load into a level that plays sounds.
+  // What the system's sound and display libraries print themselves
   // (ALSA, OpenAL, Wayland) is theirs; the game's own lines are counted. Those libraries also leave
   // allocations in modules they unload, which the leak checker cannot name, so it is off for these runs.
   auto ownLines = [](const std::string& err) {
@@ -433,6 +435,8 @@ TEST(MachineFaults, NoSoundDeviceNoFontsNoDisplaySaidOnceThenQuiet) {
   };
   const std::vector<std::string> quietLeaks = {"ASAN_OPTIONS=detect_leaks=0",
                                                "ALSOFT_DRIVERS=no_such_driver"};
+  const fs::path script = dir / "start.txt";
+  std::ofstream(script) << "0.3 click Canvas/BtnStart\n";
   struct DeviceCase {
     const char* name;
     bool display;
@@ -449,12 +453,27 @@ TEST(MachineFaults, NoSoundDeviceNoFontsNoDisplaySaidOnceThenQuiet) {
       env.insert(env.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     }
     std::string rep = (dir / "devices.json").string();
-    auto run = test::RunScrapdrive(
-        {"--scene", "Garage", "--frames", "30", "--size", "640x360", "--report", rep}, env);
+    auto run = test::RunScrapdrive({"--scene", "Garage", "--frames", "150", "--size", "640x360", "--save",
+                                    (dir / "save.db").string(), "--input", script.string(), "--report", rep},
+                                   env);
     EXPECT_EQ(run.status, 0) << Lines(run.err);
     std::vector<std::string> own = ownLines(run.err);
-    ASSERT_EQ(own.size(), 1u) << Lines(run.err);
-    EXPECT_NE(own[0].find("audio"), std::string::npos) << own[0];
-    EXPECT_EQ(Report(rep)["frames"], 30);
+    ASSERT_EQ(own.size(), c.display ? 1u : 2u) << Lines(run.err);
+    EXPECT_EQ(std::count_if(own.begin(), own.end(),
+                            [](const std::string& l) { return l.find("audio") != std::string::npos; }),
+              1)
+        << Lines(run.err);
+    if (!c.display) {
+      EXPECT_EQ(std::count_if(own.begin(), own.end(),
+                              [](const std::string& l) {
+                                return l.rfind("warning: no window (", 0) == 0 &&
+                                       l.find("running without one") != std::string::npos;
+                              }),
+                1)
+          << Lines(run.err);
+    }
+    const json r = Report(rep);
+    EXPECT_EQ(r["frames"], 150);
+    EXPECT_EQ(r["scene"].get<std::string>().rfind("Map_", 0), 0u) << r["scene"];
   }
 }

@@ -85,7 +85,8 @@ ProjectSettings ParseProjectSettings(const Json& doc, const std::string& file) {
     for (auto& [key, value] : t.items()) {
       std::string ptr = "/time/" + EscapeToken(key);
       if (key != "fixedStep" && key != "maxFrameDelta") fail(ptr, "unknown key \"" + key + "\"");
-      if (!value.is_number() || value.get<double>() <= 0) fail(ptr, "expected a positive number of seconds");
+      if (!NumberFits<float>(value) || value.get<double>() <= 0)
+        fail(ptr, "expected a positive number of seconds");
       (key == "fixedStep" ? p.fixedStep : p.maxFrameDelta) = value.get<float>();
     }
   }

@@ -19,9 +19,7 @@ namespace platform {
 namespace content_detail {
 
 // Whether a JSON number fits a float: one beyond its range would become infinite.
-inline bool FitsFloat(const Json& j) {
-  return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
-}
+inline bool FitsFloat(const Json& j) { return NumberFits<float>(j); }
 inline std::string EscapeToken(const std::string& t) {
   std::string out;
   for (char c : t) {

@@ -345,6 +345,8 @@ void Runtime::RequestLoad(const std::string& name) {
   impl_->pendingLoad = name;
 }
 
+bool Runtime::loadPending() const { return impl_->hasPendingLoad; }
+
 void Runtime::RequestLoad(int buildIndex) {
   if (!source_ || buildIndex < 0 || buildIndex >= static_cast<int>(source_->buildList().size())) {
     Log::Error("scene index " + std::to_string(buildIndex) + " is not in the build list");

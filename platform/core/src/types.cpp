@@ -17,11 +17,9 @@ ContentError::ContentError(std::string f, std::string p, std::string r)
 
 namespace {
 float Number(const Json& j, FieldReader& r) {
-  if (!j.is_number()) r.Fail("expected a number");
-  // A number beyond the float range would become infinite, and the physics engine aborts on those.
-  double d = j.get<double>();
-  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) r.Fail("number out of range");
-  return static_cast<float>(d);
+  float v = 0;
+  FieldCodec<float>::Load(j, v, r);
+  return v;
 }
 }  // namespace
 

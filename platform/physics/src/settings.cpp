@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/types.h"
 #include "platform/physics/physics.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ PhysicsSettings ParsePhysicsSettings(const nlohmann::json& j) {
   if (j.is_null()) return s;
   if (!j.is_object()) throw std::invalid_argument("physics: expected an object");
   if (auto g = j.find("gravity"); g != j.end()) {
-    if (!g->is_array() || g->size() != 2 || !(*g)[0].is_number() || !(*g)[1].is_number())
+    if (!g->is_array() || g->size() != 2 || !NumberFits<float>((*g)[0]) || !NumberFits<float>((*g)[1]))
       throw std::invalid_argument("physics.gravity: expected [x, y]");
     s.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
   }

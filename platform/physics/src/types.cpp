@@ -11,6 +11,7 @@ template <class T>
 void ReadNumber(const Json& j, const char* key, float& out, FieldReader& r) {
   if (auto it = j.find(key); it != j.end()) {
     if (!it->is_number()) r.Fail(std::string("\"") + key + "\" expects a number");
+    if (!NumberFits<float>(*it)) r.Fail(std::string("\"") + key + "\" is out of range");
     out = it->get<float>();
   }
 }

@@ -19,14 +19,14 @@ void FieldCodec<AnimKey>::Load(const Json& j, AnimKey& v, FieldReader& r) {
     if (x.is_boolean()) {
       v.value.r = x.get<bool>() ? 1.0f : 0.0f;
     } else if (x.is_number()) {
-      v.value.r = x.get<float>();
+      FieldCodec<float>::Load(x, v.value.r, r);
     } else if (x.is_string()) {
       FieldCodec<Color>::Load(x, v.value, r);
     } else if (x.is_array() && x.size() >= 1 && x.size() <= 4) {
       float f[4] = {0, 0, 0, 1};
       for (std::size_t i = 0; i < x.size(); ++i) {
         if (!x[i].is_number()) r.Fail("key values must be numbers");
-        f[i] = x[i].get<float>();
+        FieldCodec<float>::Load(x[i], f[i], r);
       }
       v.value = {f[0], f[1], f[2], f[3]};
     } else {

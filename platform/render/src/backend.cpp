@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -304,25 +305,35 @@ class NullBackend : public RenderBackend {
 
 class SdlWindowBackend : public WindowBackend {
  public:
-  bool Open(const WindowSettings& s) {
+  /// False with the reason in `why` when the window cannot be had.
+  bool Open(const WindowSettings& s, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      Log::Error(std::string("no video: ") + SDL_GetError());
+      why = std::string("no video: ") + SDL_GetError();
       return false;
     }
     videoInit_ = true;
+    // Where there is no display SDL falls back to its offscreen driver: a window nobody sees, drawn
+    // for nothing. Unless that driver was asked for by name (SDL_VIDEODRIVER), it means no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+      why = "no display";
+      return false;
+    }
     Uint32 flags =
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
                                s.height, flags);
     if (!window_) {
-      Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+      why = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) {
-      Log::Error(std::string("no accelerated renderer: ") + SDL_GetError());
+      why = std::string("no accelerated renderer: ") + SDL_GetError();
       return false;
     }
     ReadDriver();
@@ -458,9 +469,16 @@ std::unique_ptr<RenderBackend> MakeSoftwareBackend(int w, int h) {
 }
 std::unique_ptr<RenderBackend> MakeNullBackend(int w, int h) { return std::make_unique<NullBackend>(w, h); }
 
-std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowSettings& settings) {
+std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowSettings& settings, std::string* why) {
   auto b = std::make_unique<SdlWindowBackend>();
-  if (!b->Open(settings)) return nullptr;
+  std::string reason;
+  if (!b->Open(settings, reason)) {
+    if (why)
+      *why = reason;
+    else
+      Log::Error(reason);
+    return nullptr;
+  }
   return b;
 }
 

@@ -30,7 +30,8 @@ Renderer::Renderer(RendererSettings settings) {
     WindowSettings ws = settings.window;
     ws.width = settings.width;
     ws.height = settings.height;
-    if (auto win = WindowBackend::Open(ws)) {
+    std::string why;
+    if (auto win = WindowBackend::Open(ws, &why)) {
       window_ = win.get();
       std::string line = "window renderer: " + win->rendererName();
       if (!win->driverName().empty()) line += " on " + win->driverName();
@@ -39,7 +40,8 @@ Renderer::Renderer(RendererSettings settings) {
       Log::Info(line);
       backend_ = std::move(win);
     } else {
-      Log::Warning("no window; drawing offscreen instead");
+      // Said once, with the reason; the run goes on as it would in a window nobody sees.
+      Log::Warning("no window (" + why + "); running without one");
       headless_ = true;
     }
   }

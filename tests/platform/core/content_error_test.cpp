@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "fixture.h"
 
 class ContentErrors : public test::CoreTest {};
@@ -43,6 +46,66 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
       EXPECT_EQ(e.pointer, c.pointer);
       EXPECT_EQ(e.reason, c.reason);
       EXPECT_EQ(std::string(e.what()), std::string("scenes/Bad.json:") + c.pointer + ": " + c.reason);
+    }
+  }
+}
+
+// A number the field's type cannot hold is refused where it stands, never wrapped around or made infinite.
+TEST_F(ContentErrors, NumbersOutsideTheFieldsRangeAreRefused) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* field;
+    platform::Json value;
+    const char* reason;  // nullptr: loads
+  };
+  const Case cases[] = {
+      {"value", 2147483647, nullptr},
+      {"value", -2147483648LL, nullptr},
+      {"value", 2147483648LL, "expected an integer from -2147483648 to 2147483647"},
+      {"value", -2147483649LL, "expected an integer from -2147483648 to 2147483647"},
+      {"value", platform::Json::parse("18446744073709551615"),
+       "expected an integer from -2147483648 to 2147483647"},
+      {"value", platform::Json::parse("18446744073709551616"), "expected an integer"},  // parsed as a real
+      {"shade", 255, nullptr},
+      {"shade", 256, "expected an integer from 0 to 255"},
+      {"shade", -1, "expected an integer from 0 to 255"},
+      {"weight", 3.4e38, nullptr},
+      {"weight", -3.4e38, nullptr},
+      {"weight", 7, nullptr},
+      {"weight", 3.5e38, "number out of range"},
+      {"weight", -1e39, "number out of range"},
+      {"weight", platform::Json::parse("100000000000000000000000000000000000000000"), "number out of range"},
+      {"weight", kInf, "number out of range"},
+      {"weight", std::nan(""), "number out of range"},
+      {"span", 1e300, nullptr},
+      {"span", -kInf, "number out of range"},
+      {"span", std::nan(""), "number out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+    // Built as a document, not parsed from text: a converter may hand the loader NaN or infinity.
+    platform::Json doc = {
+        {"objects", {{{"name", "A"}, {"components", {{{"type", "Probe"}, {c.field, c.value}}}}}}}};
+    platform::Scene scene("Bad");
+    try {
+      content.BuildFromJson(doc, "scenes/Bad.json", scene);
+      EXPECT_EQ(c.reason, nullptr) << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      ASSERT_NE(c.reason, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()),
+                std::string("scenes/Bad.json:/objects/0/components/0/") + c.field + ": " + c.reason);
+    }
+  }
+  // Vectors and colours check each of their numbers the same way.
+  for (const char* key : {"position", "scale"}) {
+    SCOPED_TRACE(key);
+    platform::Json doc = {{"objects", {{{"name", "A"}, {key, {1.0, std::nan("")}}}}}};
+    platform::Scene scene("Bad");
+    try {
+      content.BuildFromJson(doc, "scenes/Bad.json", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.reason, "number out of range");
     }
   }
 }

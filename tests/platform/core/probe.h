@@ -1,6 +1,7 @@
 #pragma once
 // A behaviour for lifecycle tests: records every hook it receives as "label:Hook".
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class Probe : public platform::Behaviour {
   platform::Ref<Probe> other;
   platform::Ref<platform::SceneObject> outside;
   int value = 0;
+  // Designer fields of other number types, for the loader's range checks.
+  float weight = 0;
+  double span = 0;
+  std::uint8_t shade = 0;
 
   // Optional actions, for tests that act from inside a hook.
   std::function<void(Probe&)> onFrame;
@@ -59,16 +64,20 @@ class Probe : public platform::Behaviour {
 inline bool Probe::quiet = false;
 
 inline void RegisterProbe() {
-  platform::TypeRegistry::Get().Register<Probe, platform::Behaviour>("Probe", [](platform::TypeBuilder<Probe>& t) {
-    t.Field("label", &Probe::label)
-        .Field("callOnCreate", &Probe::callOnCreate)
-        .Field("other", &Probe::other)
-        .Field("outside", &Probe::outside)
-        .Field("value", &Probe::value)
-        .Operation("Touch", &Probe::Touch)
-        .Operation("SetValue", &Probe::SetValue)
-        .Operation("Named", &Probe::Named);
-  });
+  platform::TypeRegistry::Get().Register<Probe, platform::Behaviour>(
+      "Probe", [](platform::TypeBuilder<Probe>& t) {
+        t.Field("label", &Probe::label)
+            .Field("callOnCreate", &Probe::callOnCreate)
+            .Field("other", &Probe::other)
+            .Field("outside", &Probe::outside)
+            .Field("value", &Probe::value)
+            .Field("weight", &Probe::weight)
+            .Field("span", &Probe::span)
+            .Field("shade", &Probe::shade)
+            .Operation("Touch", &Probe::Touch)
+            .Operation("SetValue", &Probe::SetValue)
+            .Operation("Named", &Probe::Named);
+      });
   platform::ClassState::Register("test.Probe", [] {
     events.clear();
     Probe::quiet = false;
