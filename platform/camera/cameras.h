@@ -134,10 +134,11 @@ class CameraController : public Component {
   float elapsed_ = 0, duration_ = 0;
 };
 
-/// Keeps a sprite behind everything covering the main camera's whole view, however wide the lens
-/// opens: after each camera update it moves its object to the view's centre (keeping its depth) and
-/// scales it so that its SpriteRenderer's sprite covers the view on the current screen, `margin`
-/// times over. A sky or a backdrop picture that must never show an edge carries it.
+/// Keeps a sprite covering a camera's whole view, however wide the lens opens: after each camera
+/// update it moves its object to the view's centre (keeping its depth) and scales it so that its
+/// SpriteRenderer's sprite covers the view on the current screen, `margin` times over. The camera is
+/// the one on the object or its parents (a sky belongs to its camera), else the main camera. A sky or a
+/// backdrop picture that must never show an edge carries it.
 class FillView : public Component {
  public:
   /// How many times the view the sprite covers (1 fits exactly).

@@ -203,9 +203,12 @@ void CameraSystem::OnCamera() {
   float aspect = aspect_ ? aspect_() : 16.0f / 9;
   for (CameraController* c : FindAll<CameraController>())
     if (c->isActiveAndEnabled()) c->UpdateCameras(Time::delta, aspect);
-  if (Camera* main = Camera::main())
-    for (FillView* f : FindAll<FillView>())
-      if (f->isActiveAndEnabled()) f->Fit(*main, aspect);
+  Camera* main = Camera::main();
+  for (FillView* f : FindAll<FillView>()) {
+    if (!f->isActiveAndEnabled()) continue;
+    const Camera* own = f->object().FindInParents<Camera>();
+    if (const Camera* cam = own ? own : main) f->Fit(*cam, aspect);
+  }
 }
 
 void CameraSystem::OnSceneLoaded(Scene&) {
