@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/src/debug_overlay.h"
+#include "app/src/drives.h"
 #include "app/src/ghost.h"
 #include "app/src/replay_session.h"
 #include "app/src/run_summary.h"
@@ -240,9 +241,8 @@ int Run(const Options& options) {
   struct SessionGuard {
     ~SessionGuard() { g_session = nullptr; }
   } sessionGuard;
-  std::uint64_t contentHash = 0;
-  if (!options.record.empty() || !options.replay.empty())
-    contentHash = ContentHash({content->root(), GeneratedDir() / "art"});
+  // Every level drive is recorded, so the content's hash is always needed.
+  const std::uint64_t contentHash = ContentHash({content->root(), GeneratedDir() / "art"});
   if (!options.replay.empty()) {
     try {
       Recording rec = ReadRecording(options.replay);
@@ -439,6 +439,19 @@ int Run(const Options& options) {
   } settingsGuard;
   game::GameSettings::Use(playerSettings);
   if (!options.headless) platform::Device::openUrl = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  // `resize W H` in a script: the window (or the offscreen view) becomes W x H pixels.
+  platform::InputScript::RegisterAction("resize", 2, 2, [&renderer](const platform::ScriptLine& l) {
+    auto size = [](const std::string& word) {
+      try {
+        std::size_t used = 0;
+        int v = std::stoi(word, &used);
+        if (used == word.size() && v >= 64 && v <= 16384) return v;
+      } catch (const std::exception&) {
+      }
+      throw std::invalid_argument("resize \"" + word + "\": expected a size in pixels, 64 to 16384");
+    };
+    renderer->Resize(size(l.words[0]), size(l.words[1]));
+  });
   if (!options.input.empty() && !replaying) {
     try {
       script.Load(options.input);
@@ -460,6 +473,14 @@ int Run(const Options& options) {
   settings.fixedStep = content->project().fixedStep;
   platform::Runtime runtime(settings);
   platform::Time::maxFrameDelta = content->project().maxFrameDelta;
+  // A level drive's recording starts where its level loaded: the run's state then comes back.
+  if (replaying && session.data().midRun) {
+    try {
+      RestoreMidRun(*session.data().midRun, runtime);
+    } catch (const RecordingError& e) {
+      return fail(options.replay + ": " + e.what());
+    }
+  }
   runtime.SetSceneSource(content.get());
   runtime.AddSubsystem(&hostMessages);
   runtime.AddSubsystem(renderer.get());
@@ -470,21 +491,33 @@ int Run(const Options& options) {
   runtime.AddSubsystem(&ghost);
   runtime.AddSubsystem(&cameras);
   runtime.AddSubsystem(&audioService);
-  if (sceneStats) runtime.AddSubsystem(sceneStats.get());  // last: sees each frame's end state
-
-  if (!options.record.empty()) {
+  // What every recording of this run starts from, as of now.
+  auto recordingStart = [&] {
     Recording start;
     start.version = SCRAPDRIVE_VERSION;
     start.contentHash = contentHash;
     start.seed = seed;
-    start.scene = startScene;
     start.lang = platform::Device::languageCode;
     start.host = options.host.substr(0, options.host.find(':'));
     start.width = renderer->width();
     start.height = renderer->height();
     for (auto& [key, value] : store->Entries()) start.store[key] = value;
-    session.StartRecording(std::move(start));
+    start.ghostsShown = ghost.show();
+    return start;
+  };
+  DriveKeeper drives(session, ghost, DrivesFolder(store->Path()), recordingStart);
+  if (!replaying) {
+    runtime.AddSubsystem(&drives);  // after the ghost, whose best drive it reads
     session.Capture(ui);
+    if (platform::WindowBackend* window = renderer->window())
+      window->events.onResize = [&session](int w, int h) { session.NoteView(w, h); };
+  }
+  if (sceneStats) runtime.AddSubsystem(sceneStats.get());  // last: sees each frame's end state
+
+  if (!options.record.empty()) {
+    Recording start = recordingStart();
+    start.scene = startScene;
+    session.StartRecording(std::move(start));
   }
 
   std::vector<double> frameMs;
@@ -516,8 +549,7 @@ int Run(const Options& options) {
       float dt = static_cast<float>(options.frameDt);
       if (replaying) {
         dt = session.BeforeFrame(dt, renderer->width(), renderer->height(), true);
-        if (auto size = session.TakeResize(); size && renderer->window())
-          renderer->window()->SetSize(size->first, size->second);
+        if (auto size = session.TakeResize()) renderer->Resize(size->first, size->second);
         if (!options.headless) {  // a window shows the replay at the recorded pace
           auto target = last + std::chrono::duration<double>(dt);
           if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
@@ -531,9 +563,10 @@ int Run(const Options& options) {
         dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
       }
-      if (!replaying) platform::Device::focused = !renderer->window() || renderer->window()->focused();
-      if (session.recording())
+      if (!replaying) {
+        platform::Device::focused = !renderer->window() || renderer->window()->focused();
         session.BeforeFrame(dt, renderer->width(), renderer->height(), platform::Device::focused);
+      }
       auto t0 = std::chrono::steady_clock::now();
       runtime.Frame(dt);
       frameMs.push_back(
@@ -551,6 +584,7 @@ int Run(const Options& options) {
   if (sceneStats) sceneStats->Finish();
   if (!options.screenshot.empty() && status == 0 && !renderer->Screenshot(options.screenshot))
     status = fail("cannot write the screenshot " + options.screenshot);
+  drives.Close();  // the run ends inside a level: that drive is kept too
   if (session.recording()) {
     try {
       session.SetGhosts(ghost.show(), ghost.filesRead());

@@ -259,8 +259,10 @@ void GhostRace::Finish(bool finished) {
   if (finished) track_.finishTime = static_cast<float>(levelTime_);
   if (replaying_) return;  // a replay keeps no drives
   WriteFile(GhostFile(folder_, map_, false), EncodePoseTrack(track_));
-  if (finished && (!haveBest_ || track_.finishTime < best_.finishTime))
+  if (finished && (!haveBest_ || track_.finishTime < best_.finishTime)) {
     WriteFile(GhostFile(folder_, map_, true), EncodePoseTrack(track_));
+    ++newBests_;
+  }
 }
 
 void GhostRace::OnCamera() {

@@ -70,6 +70,9 @@ class GhostRace : public platform::Subsystem {
   /// The best-drive files read so far, in order (empty for a map without one).
   const std::vector<std::vector<std::uint8_t>>& filesRead() const { return read_; }
 
+  /// How many drives so far were a map's new best finished drive.
+  int newBests() const { return newBests_; }
+
   /// For the run report: whether a ghost was shown, its place now and the finish difference.
   platform::Json Dump() const;
 
@@ -93,6 +96,7 @@ class GhostRace : public platform::Subsystem {
   bool replaying_ = false;
   std::vector<std::vector<std::uint8_t>> recorded_, read_;
   std::size_t nextRecorded_ = 0;
+  int newBests_ = 0;
 };
 
 }  // namespace app

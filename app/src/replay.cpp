@@ -38,6 +38,7 @@ class Writer {
   void U64(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
   }
+  void F64(double d) { U64(std::bit_cast<std::uint64_t>(d)); }
   void Var(std::uint64_t v) {
     while (v >= 0x80) {
       U8(static_cast<std::uint8_t>(v | 0x80));
@@ -104,6 +105,12 @@ class Reader {
     std::uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(U8()) << (8 * i);
     return std::bit_cast<float>(u);
+  }
+  double F64() { return std::bit_cast<double>(U64()); }
+  /// A finite number within [lo, hi].
+  double Within(double v, double lo, double hi, const char* what) {
+    if (!std::isfinite(v) || v < lo || v > hi) Bad(std::string(what) + " out of range");
+    return v;
   }
   std::vector<std::uint8_t> Bytes(std::uint64_t n) {
     if (n > b_.size() - pos_) Truncated();
@@ -181,6 +188,20 @@ std::vector<std::uint8_t> EncodeRecording(const Recording& r) {
       w.Str(std::get<std::string>(value));
     }
   }
+  w.U8(r.midRun ? 1 : 0);
+  if (const Recording::MidRun* m = r.midRun ? &*r.midRun : nullptr) {
+    for (std::uint64_t v : m->random) w.U64(v);
+    w.F64(m->now);
+    w.F64(m->fixedNow);
+    w.F64(m->realNow);
+    w.F64(m->carry);
+    w.F32(m->scale);
+    w.F32(m->fixedStep);
+    w.F32(m->delta);
+    w.F32(m->unscaledDelta);
+    w.Var(static_cast<std::uint64_t>(std::max(m->frameCount, 0ll)));
+    w.Str(m->classState);
+  }
   w.U8(r.ghostsShown ? 1 : 0);
   w.Var(r.ghosts.size());
   for (auto& g : r.ghosts) {
@@ -211,7 +232,7 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
   Reader in(bytes);
   for (std::size_t i = 0; i < sizeof kMagic; ++i) in.U8();
   std::uint16_t format = in.U16();
-  if (format != kRecordingFormat)
+  if (format != kRecordingFormat && format != 1)
     throw RecordingError("recording format " + std::to_string(format) + ", this build reads format " +
                          std::to_string(kRecordingFormat));
   Recording r;
@@ -236,6 +257,28 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
       r.store[key] = in.Str();
     else
       in.Bad("an unknown store value type");
+  }
+  if (format >= 2) {
+    std::uint8_t mid = in.U8();
+    if (mid > 1) in.Bad("a bad start flag");
+    if (mid == 1) {
+      Recording::MidRun m;
+      for (auto& v : m.random) v = in.U64();
+      constexpr double kYear = 3.2e7;  // far beyond any run
+      m.now = in.Within(in.F64(), 0, kYear, "a clock");
+      m.fixedNow = in.Within(in.F64(), 0, kYear, "a clock");
+      m.realNow = in.Within(in.F64(), 0, kYear, "a clock");
+      m.carry = in.Within(in.F64(), 0, 10, "a step carry");
+      m.scale = static_cast<float>(in.Within(in.F32(), 1e-6, 100, "a time scale"));
+      m.fixedStep = static_cast<float>(in.Within(in.F32(), 1e-9, 10, "a physics step"));
+      m.delta = static_cast<float>(in.Within(in.F32(), 0, 10, "a frame time"));
+      m.unscaledDelta = static_cast<float>(in.Within(in.F32(), 0, 10, "a frame time"));
+      std::uint64_t frames = in.Var();
+      if (frames > (1ull << 40)) in.Bad("a frame count out of range");
+      m.frameCount = static_cast<long long>(frames);
+      m.classState = in.Str();
+      r.midRun = std::move(m);
+    }
   }
   std::uint8_t shown = in.U8();
   if (shown > 1) in.Bad("a bad ghost flag");

@@ -3,9 +3,11 @@
 // step and every input that reached the game, in a compact binary file (the format is described in
 // the README). Recording a run and playing the file back gives the same run.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -19,8 +21,9 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The version of the file layout written now; older or newer layouts are refused.
-inline constexpr std::uint16_t kRecordingFormat = 1;
+/// The version of the file layout written now. Format 1 (whole runs only) is still read; other
+/// layouts are refused.
+inline constexpr std::uint16_t kRecordingFormat = 2;
 
 /// One input as the game took it.
 struct RecordedInput {
@@ -72,6 +75,18 @@ struct Recording {
   int width = 0, height = 0;      // the view size at the start
   /// The saved progress at the start: the store's every key.
   std::map<std::string, std::variant<int, std::string>> store;
+  /// A level drive's recording starts where the level was loaded, mid-run: the state the run had
+  /// reached then. A whole run's recording has none: it starts from `seed` at process start.
+  struct MidRun {
+    std::array<std::uint64_t, 4> random{};      // the random source
+    double now = 0, fixedNow = 0, realNow = 0;  // the clocks
+    double carry = 0;                           // game time accrued towards the next physics step
+    float scale = 1, fixedStep = 0.02f, delta = 0, unscaledDelta = 0;
+    long long frameCount = 0;
+    std::string classState;  // JSON: the class-wide values that outlive scenes, by class
+    bool operator==(const MidRun&) const = default;
+  };
+  std::optional<MidRun> midRun;
   /// Whether ghosts were shown, and the best-drive files the levels read, in the order they read them
   /// (empty: the map had none), so a replay shows the same ghosts.
   bool ghostsShown = true;

@@ -13,7 +13,29 @@ namespace app {
 using Kind = RecordedInput::Kind;
 
 ReplaySession::~ReplaySession() {
-  if (mode_ == Mode::Record) platform::Keyboard::SetApplyObserver(nullptr);
+  if (mode_ != Mode::Replay) platform::Keyboard::SetApplyObserver(nullptr);
+}
+
+void ReplaySession::Add(RecordedInput input) {
+  if (drive_) driveRecorder_.Add(input);
+  if (mode_ == Mode::Record) recorder_.Add(std::move(input));
+}
+
+void ReplaySession::StartDrive(Recording start) {
+  if (mode_ == Mode::Replay) return;
+  drive_ = std::move(start);
+  drive_->frames.clear();
+  driveRecorder_ = Recorder();
+  driveOpenedInFrame_ = inFrame_;
+}
+
+std::optional<Recording> ReplaySession::EndDrive() {
+  if (!drive_) return std::nullopt;
+  Recording out = std::move(*drive_);
+  out.frames = std::move(driveRecorder_.frames());
+  drive_.reset();
+  driveRecorder_ = Recorder();
+  return out;
 }
 
 void ReplaySession::StartRecording(Recording start) {
@@ -22,6 +44,7 @@ void ReplaySession::StartRecording(Recording start) {
   data_.frames.clear();
   width_ = data_.width;
   height_ = data_.height;
+  sized_ = true;
 }
 
 void ReplaySession::StartReplay(Recording recording) {
@@ -31,12 +54,12 @@ void ReplaySession::StartReplay(Recording recording) {
 }
 
 void ReplaySession::Capture(platform::UiSystem& ui) {
-  if (mode_ != Mode::Record) return;
+  if (mode_ == Mode::Replay) return;
   platform::Keyboard::SetApplyObserver([this](platform::Key key, bool down) {
     RecordedInput in;
     in.kind = down ? Kind::KeyDown : Kind::KeyUp;
     in.key = static_cast<int>(key);
-    recorder_.Add(in);
+    Add(in);
   });
   ui.SetPointerObserver([this](int kind, int pointer, platform::Vec2 screen) {
     RecordedInput in;
@@ -44,30 +67,40 @@ void ReplaySession::Capture(platform::UiSystem& ui) {
     in.pointer = pointer;
     in.x = screen.x;
     in.y = screen.y;
-    recorder_.Add(in);
+    Add(in);
   });
 }
 
+void ReplaySession::NoteView(int width, int height) {
+  if (mode_ == Mode::Replay) return;
+  if (!sized_) {  // the size the run opened with is no change
+    width_ = width;
+    height_ = height;
+    sized_ = true;
+  }
+  if (width == width_ && height == height_) return;
+  RecordedInput in;
+  in.kind = Kind::Resize;
+  in.x = static_cast<float>(width);
+  in.y = static_cast<float>(height);
+  Add(in);
+  width_ = width;
+  height_ = height;
+}
+
 void ReplaySession::Note(RecordedInput input) {
-  if (mode_ == Mode::Record) recorder_.Add(std::move(input));
+  if (mode_ != Mode::Replay) Add(std::move(input));
 }
 
 float ReplaySession::BeforeFrame(float dt, int width, int height, bool focused) {
-  if (mode_ == Mode::Record) {
-    if (width != width_ || height != height_) {
-      RecordedInput in;
-      in.kind = Kind::Resize;
-      in.x = static_cast<float>(width);
-      in.y = static_cast<float>(height);
-      recorder_.Add(in);
-      width_ = width;
-      height_ = height;
-    }
+  if (mode_ != Mode::Replay) {
+    inFrame_ = true;
+    NoteView(width, height);
     if (focused != focused_) {
       RecordedInput in;
       in.kind = Kind::Focus;
       in.key = focused ? 1 : 0;
-      recorder_.Add(in);
+      Add(in);
       focused_ = focused;
     }
     return dt;
@@ -127,7 +160,11 @@ std::optional<std::pair<int, int>> ReplaySession::TakeResize() {
 }
 
 void ReplaySession::AfterFrame(float dt) {
+  if (mode_ == Mode::Replay) return;
+  inFrame_ = false;
   if (mode_ == Mode::Record) recorder_.EndFrame(dt);
+  if (drive_ && !driveOpenedInFrame_) driveRecorder_.EndFrame(dt);
+  driveOpenedInFrame_ = false;
 }
 
 void ReplaySession::Write(const std::filesystem::path& path) {

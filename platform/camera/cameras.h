@@ -3,14 +3,16 @@
 //
 // Each enabled VirtualCamera on an active object computes a view every camera update: a position
 // (its follow target's position plus offset, approached with critically damped smoothing of
-// `followDamping` seconds; 0 snaps) and a lens size (orthographicSize, or when the follow target
-// carries a TargetGroup, the group's framing size). The CameraController shows the enabled virtual
-// camera of highest priority; between equal priorities the one activated last wins, where enabling
-// a camera or changing its priority to a different value counts as an activation. When the live
-// camera changes, the controller blends from the old view to the new one over `defaultBlend`
-// seconds with an ease-in-out curve (0 cuts). The first update after a scene load (or after the
-// controller is enabled) cuts without a blend. Updates run in the camera phase after OnLateFrame,
-// in game time.
+// `followDamping` seconds while it stays on screen, live or blending out; a camera that comes on
+// screen starts on its target) and a lens size (orthographicSize, or when the follow target carries a
+// TargetGroup, the group's framing size kept within the camera's lens limits). The CameraController
+// shows the enabled virtual camera of highest priority; between equal priorities the one activated
+// last wins, where enabling a camera or changing its priority to a different value counts as an
+// activation. When the live camera changes, the controller blends from the old view to the new one
+// over `defaultBlend` seconds with an ease-in-out curve (0 cuts). The first update after a scene load
+// (or after the controller is enabled) cuts without a blend. Updates run in the camera phase after
+// OnLateFrame, in game time. After the controllers, every FillView is fitted to the main camera's new
+// view.
 
 #include <functional>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/core/types.h"
+#include "platform/render/camera.h"
 
 namespace platform {
 
@@ -34,6 +37,10 @@ class VirtualCamera : public Behaviour {
   /// Smoothing time in seconds; 0 follows exactly.
   float followDamping = 0;
   Vec2 offset{};
+  /// Lens limits while framing a target group: the framing size is kept within [min, max] (a
+  /// limit of 0 or less is none). A plain follow uses orthographicSize as it is.
+  float minOrthographicSize = 0;
+  float maxOrthographicSize = 0;
 
   int priority() const { return priority_; }
   /// A different value counts as a new activation (for ties); the same value does nothing.
@@ -70,12 +77,23 @@ struct FieldCodec<GroupMember> {
   static void Copy(const GroupMember& s, GroupMember& t, const CloneMap& map);
 };
 
+/// Where a group's centre lies: the weighted mean of its members' positions, or the middle of the
+/// box that holds every member's circle (weights then only say who counts: a member whose circle
+/// holds the others' is framed at the centre).
+enum class GroupCentre { Average, BoundingBox };
+template <>
+struct EnumNames<GroupCentre> {
+  static constexpr std::pair<GroupCentre, const char*> values[] = {{GroupCentre::Average, "average"},
+                                                                   {GroupCentre::BoundingBox, "boundingBox"}};
+};
+
 /// Weighted members for a camera to frame. Members that are gone or have weight <= 0 are ignored.
 class TargetGroup : public Component {
  public:
   std::vector<GroupMember> members;
+  GroupCentre centreMode = GroupCentre::Average;
 
-  /// The weighted mean of the members' positions; the group's own position without members.
+  /// The group's centre (see GroupCentre); the group's own position without members.
   Vec2 Centre() const;
   /// The half view height that, around Centre(), shows every member's circle (position, radius) on a
   /// screen of this aspect (width / height).
@@ -116,6 +134,20 @@ class CameraController : public Component {
   float elapsed_ = 0, duration_ = 0;
 };
 
+/// Keeps a sprite covering a camera's whole view, however wide the lens opens: after each camera
+/// update it moves its object to the view's centre (keeping its depth) and scales it so that its
+/// SpriteRenderer's sprite covers the view on the current screen, `margin` times over. The camera is
+/// the one on the object or its parents (a sky belongs to its camera), else the main camera. A sky or a
+/// backdrop picture that must never show an edge carries it.
+class FillView : public Component {
+ public:
+  /// How many times the view the sprite covers (1 fits exactly).
+  float margin = 1.05f;
+
+  /// Fits the object to `camera`'s view on a screen of this aspect (width / height).
+  void Fit(const Camera& camera, float aspect);
+};
+
 /// Runs every active controller in the camera phase; a scene load makes the next update cut.
 class CameraSystem : public Subsystem {
  public:
@@ -128,7 +160,7 @@ class CameraSystem : public Subsystem {
   std::function<float()> aspect_;
 };
 
-/// Registers VirtualCamera, TargetGroup and CameraController. Safe to call more than once.
+/// Registers VirtualCamera, TargetGroup, CameraController and FillView. Safe to call more than once.
 void RegisterCameraTypes();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one random source, seeded from the command line, so a seeded run repeats exactly.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/core/math.h"
@@ -21,6 +22,9 @@ class Random {
   /// A point inside the unit circle, uniformly distributed over its area.
   static Vec2 InsideUnitCircle();
   static std::uint64_t NextBits();
+  /// The generator's whole state, to carry a run's randomness over to a replay that starts mid-run.
+  static std::array<std::uint64_t, 4> State();
+  static void SetState(const std::array<std::uint64_t, 4>& state);
 };
 
 }  // namespace platform

@@ -32,6 +32,9 @@ class Subsystem {
   virtual void OnRender() {}
   /// After deferred destruction, before a pending scene load.
   virtual void OnFrameEnd() {}
+  /// A scene load has torn the old scene down (every object destroyed, with its callbacks) and is
+  /// about to build `name`.
+  virtual void OnSceneBuilding(const std::string& /*name*/) {}
   /// A new scene's objects are built and activated.
   virtual void OnSceneLoaded(Scene&) {}
 };
@@ -81,6 +84,10 @@ class Runtime {
 
   /// Runs one frame of `realDelta` seconds of real time.
   void Frame(float realDelta);
+  /// Game time accrued towards the next physics step (less than one fixed step). A recording that
+  /// starts mid-run keeps it, so that its replay steps the physics on the same frames.
+  double fixedStepCarry() const;
+  void SetFixedStepCarry(double seconds);
 
   /// Adds a built object tree to the scene at the top level and activates it (OnCreate/OnEnable).
   SceneObject* AddToScene(std::unique_ptr<SceneObject> object);

@@ -146,6 +146,10 @@ class PhysicsWorld : public Subsystem {
   void OnFixedStep() override;
   /// The same with an explicit step length.
   void Step(float dt);
+  /// Once the old scene is gone and the world holds nothing, a new scene starts in a fresh Box2D
+  /// world, so that a level plays the same whatever scenes came before it (Box2D hands out its
+  /// internal ids in an order that depends on what was freed).
+  void OnSceneBuilding(const std::string& name) override;
 
   /// Every collider hit by the segment origin + direction * [0, distance], one hit per collider,
   /// sorted by distance. Triggers count; a collider containing the origin is hit at distance 0.

@@ -36,6 +36,9 @@ class RenderBackend {
   virtual Pixels Draw(const DrawList& list, Color clear, bool readBack) = 0;
   /// False for the null backend: nothing can be drawn.
   virtual bool canDraw() const { return true; }
+  /// Offscreen backends: the output becomes w x h pixels at once (a replay reproduces a window's
+  /// resize this way). False where the size is not the backend's own to set (a window: see SetSize).
+  virtual bool Resize(int /*w*/, int /*h*/) { return false; }
   /// Number of SDL_RenderGeometry calls of the last Draw.
   int lastGeometryCalls() const { return geometryCalls_; }
 

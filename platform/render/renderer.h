@@ -65,6 +65,9 @@ class Renderer : public Subsystem {
   int AddEventListener(EventListener listener);
   void RemoveEventListener(int id);
 
+  /// A window asks the window system for w x h (reported by a later frame); offscreen the output is
+  /// w x h at once.
+  void Resize(int w, int h);
   int width() const { return backend_->width(); }
   int height() const { return backend_->height(); }
   RenderBackend& backend() { return *backend_; }

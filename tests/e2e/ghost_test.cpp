@@ -3,13 +3,16 @@
 // at the finish.
 #include "app/src/ghost.h"
 
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/src/drives.h"
 #include "app/src/replay.h"
 #include "run_binary.h"
 
@@ -33,6 +36,43 @@ json Drive(const std::string& save, const std::string& tag, const std::vector<st
   return json::parse(test::Slurp(report));
 }
 
+/// A screenshot's pixels as RGBA rows.
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+
+Shot LoadShot(const std::string& path) {
+  Shot shot;
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  EXPECT_NE(raw, nullptr) << path;
+  if (!raw) return shot;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  shot.w = s->w;
+  shot.h = s->h;
+  shot.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&shot.rgba[static_cast<std::size_t>(y) * s->w * 4],
+                static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(s->w) * 4);
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(raw);
+  return shot;
+}
+
+/// A box in world units around a car's root, on the screen of a report's camera: [x0, x1) x [y0, y1).
+struct Box {
+  int x0, y0, x1, y1;
+  bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+Box CarBox(const json& camera, double x, double y, int w, int h) {
+  const double ppu = h / (2 * camera["orthographicSize"].get<double>());
+  auto sx = [&](double wx) { return static_cast<int>((wx - camera["x"].get<double>()) * ppu + w / 2.0); };
+  auto sy = [&](double wy) { return static_cast<int>(h / 2.0 - (wy - camera["y"].get<double>()) * ppu); };
+  // A car reaches about 3 m either side of its root, 1.5 m below and 2.5 m above it (with its gun).
+  return {std::max(0, sx(x - 3)), std::max(0, sy(y + 2.5)), std::min(w, sx(x + 3)), std::min(h, sy(y - 1.5))};
+}
+
 }  // namespace
 
 TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
@@ -46,6 +86,9 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   EXPECT_FALSE(first.contains("ghost"));
   EXPECT_TRUE(std::filesystem::exists(app::GhostFile(drives, "Map_1", false)));
   EXPECT_FALSE(std::filesystem::exists(app::GhostFile(drives, "Map_1", true)));
+  // So is its recording.
+  EXPECT_TRUE(std::filesystem::exists(app::DriveFile(drives, "Map_1", false)));
+  EXPECT_FALSE(std::filesystem::exists(app::DriveFile(drives, "Map_1", true)));
 
   json finished = Drive(save, "ghost_finish", {"--seconds", "120"});
   ASSERT_EQ(finished["level"]["message"], "Completed!");
@@ -62,6 +105,19 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   EXPECT_LT(bytesPerMinute, 50000.0);
   // The track ends where the car crossed the line; the car then rolls on a few metres before it stands.
   EXPECT_NEAR(best.At(0, best.finishTime).x, finished["car"]["x"].get<double>(), 5.0);
+  // The finished drive's recording is kept as the map's best; played back, it is the same drive.
+  {
+    std::string replayed = test::TempPath("ghost_best_replayed.json");
+    auto p = test::RunScrapdrive(
+        {"--headless", "--replay", app::DriveFile(drives, "Map_1", true).string(), "--report", replayed});
+    ASSERT_EQ(p.status, 0) << p.err;
+    json a = finished, b = json::parse(test::Slurp(replayed));
+    for (json* r : {&a, &b}) {
+      r->erase("realTime");
+      r->erase("perf");
+    }
+    for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
+  }
 
   // Mid-way through the next drive the ghost stands where the track says, beside the car (the same
   // autopilot drives the same way).
@@ -75,6 +131,55 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   EXPECT_NEAR(std::remainder(g["rotation"].get<double>() - expected.rotation, 360.0), 0.0, 0.01);
   EXPECT_NEAR(g["x"].get<double>(), midway["car"]["x"].get<double>(), 1.0);
   EXPECT_FALSE(g.contains("difference"));
+
+  // On screen the ghost is a translucent copy of the car beside the player's. The player drives late
+  // here (scripted pedals), so the two stand apart; the same drive without the ghost differs from it
+  // only inside the ghost's box, and there only as a blend of the scene behind with the ghost's colours
+  // at the ghost's alpha (0.35, at most two parts over each other).
+  {
+    std::string script = test::TempPath("ghost_late.txt");
+    std::ofstream(script) << "0.5 click SkipButton\n4.5 down Gas\n";
+    std::string on = test::TempPath("ghost_on.png"), off = test::TempPath("ghost_off.png");
+    auto drive = [&](const std::string& tag, const std::string& shot, const char* ghosts) {
+      std::string report = test::TempPath(tag + ".json");
+      auto r =
+          test::RunScrapdrive({"--headless", "--scene", "Map_1", "--save", save, "--seconds", "14", "--input",
+                               script, "--screenshot", shot, "--ghosts", ghosts, "--report", report});
+      EXPECT_EQ(r.status, 0) << r.err;
+      return json::parse(test::Slurp(report));
+    };
+    json race = drive("ghost_shot_on", on, "on"), alone = drive("ghost_shot_off", off, "off");
+    ASSERT_TRUE(race.contains("ghost"));
+    ASSERT_EQ(race["car"], alone["car"]) << "the ghost changes nothing in the drive";
+    const double gx = race["ghost"]["x"].get<double>(), gy = race["ghost"]["y"].get<double>();
+    ASSERT_GT(std::fabs(gx - race["car"]["x"].get<double>()), 6.5) << "the ghost stands apart from the car";
+    Shot a = LoadShot(on), b = LoadShot(off);
+    ASSERT_EQ(a.w, 1280);
+    ASSERT_EQ(b.w, a.w);
+    ASSERT_EQ(b.h, a.h);
+    const Box ghostBox = CarBox(race["camera"], gx, gy, a.w, a.h);
+    ASSERT_LT(ghostBox.x0, ghostBox.x1) << "the ghost is on screen";
+    int inside = 0, outside = 0, unblended = 0;
+    const double keep = (1 - 0.35) * (1 - 0.35);  // the scene's share under two ghost parts
+    for (int y = 0; y < a.h; ++y)
+      for (int x = 0; x < a.w; ++x) {
+        const std::uint8_t *p = a.At(x, y), *q = b.At(x, y);
+        if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+        if (!ghostBox.Contains(x, y)) {
+          ++outside;
+          continue;
+        }
+        ++inside;
+        for (int c = 0; c < 3; ++c)
+          if (p[c] + 3 < keep * q[c] || p[c] > q[c] + (255 - q[c]) * (1 - keep) + 3) {
+            ++unblended;
+            break;
+          }
+      }
+    EXPECT_GT(inside, 1500) << "the ghost car is drawn where its pose is";
+    EXPECT_EQ(outside, 0) << "nothing but the ghost differs";
+    EXPECT_EQ(unblended, 0) << "every ghost pixel lets the scene behind show through";
+  }
   // A recorded drive with a ghost replays with the same ghost.
   std::string recording = test::TempPath("ghost_drive.rec"), replayed = test::TempPath("ghost_replayed.json");
   json recorded = Drive(save, "ghost_recorded", {"--seconds", "6", "--record", recording});

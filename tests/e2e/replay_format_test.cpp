@@ -72,6 +72,23 @@ TEST(RecordingFormat, WhatIsWrittenReadsBackEqualAndRunsCollapse) {
   EXPECT_EQ(r.frameCount(), 38);
   auto bytes = app::EncodeRecording(r);
   EXPECT_EQ(app::DecodeRecording(bytes), r);
+  // A level drive's recording starts mid-run and carries the state the run had reached.
+  app::Recording drive = r;
+  drive.midRun = app::Recording::MidRun{{1, 2, 0xFFFFFFFFFFFFFFFFull, 4},
+                                        12.5,
+                                        12.48,
+                                        13.0,
+                                        0.013,
+                                        0.125f,
+                                        0.0025f,
+                                        1.0f / 60,
+                                        1.0f / 60,
+                                        777,
+                                        R"({"game::Blood":3})"};
+  EXPECT_EQ(app::DecodeRecording(app::EncodeRecording(drive)), drive);
+  auto badClock = drive;
+  badClock.midRun->now = -1;
+  EXPECT_THROW(app::DecodeRecording(app::EncodeRecording(badClock)), app::RecordingError);
 
   // The player hands out every frame once, the inputs with the first frame of their group.
   app::Player player(r.frames);
@@ -120,7 +137,7 @@ TEST(RecordingFormat, MessagesSayWhatIsWrong) {
             "truncated at byte " + std::to_string(bytes.size() - 3));
   auto future = bytes;
   future[4] = 9;
-  EXPECT_EQ(message(future), "recording format 9, this build reads format 1");
+  EXPECT_EQ(message(future), "recording format 9, this build reads format 2");
   // A text length far beyond the file is refused before anything is allocated for it.
   std::vector<std::uint8_t> hostile = {'S', 'D', 'R', 'P', 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
   EXPECT_EQ(message(hostile), "a text too long at byte 11");

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "../support/virtual_display.h"
+#include "app/src/drives.h"
+#include "app/src/ghost.h"
 #include "run_binary.h"
 
 using nlohmann::json;
@@ -146,6 +148,98 @@ TEST(Replay, AWindowedDriveWhoseFrameTimesVaryReplaysExactlyHeadless) {
   EXPECT_EQ(a, b);
   // The car drove (how far in 360 frames depends on how long the window's frames took).
   EXPECT_GT(b["car"]["x"].get<double>(), 1.0);
+}
+
+// A run from the garage into Map_1 and a restart of it: each drive of the level is recorded on its own,
+// starting where the level loaded, and the last one replays to the run's own end: the same car, level,
+// world, camera, clocks and saved keys, though the replay never ran the garage or the first drive.
+TEST(Replay, EachLevelDriveIsItsOwnRecordingAndARestartStartsANewOne) {
+  std::string save = test::TempPath("drives.db"), report = test::TempPath("drives_run.json");
+  std::string script = test::TempPath("drives_input.txt");
+  std::remove(save.c_str());
+  std::filesystem::path drives = app::DrivesFolder(save);
+  std::filesystem::remove_all(drives);
+  std::ofstream(script)
+      << "0.5 click Canvas/Main/Yes\n1.0 click Canvas/YesPanel/Close\n1.5 click Canvas/Play\n"
+         "3.0 click Canvas/BtnStart           # Map_1, driven by the autopilot\n"
+         "14 click PauseButton\n14.5 click Canvas/Pause/Panel/Restart\n";
+  auto r = test::RunScrapdrive({"--headless", "--autopilot", "--seconds", "30", "--input", script, "--save",
+                                save, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json run = json::parse(test::Slurp(report));
+  ASSERT_EQ(run["scene"], "Map_1");
+
+  app::Recording last = app::ReadRecording(app::DriveFile(drives, "Map_1", false));
+  EXPECT_EQ(last.scene, "Map_1");
+  ASSERT_TRUE(last.midRun.has_value()) << "a drive starts mid-run";
+  // The restart's drive: it began at the restart, well after the garage and the first drive.
+  EXPECT_GT(last.midRun->now, 14.0);
+  EXPECT_LT(last.frameCount(), run["frames"].get<long long>() - 60 * 14);
+  EXPECT_FALSE(std::filesystem::exists(app::DriveFile(drives, "Map_1", true))) << "no drive finished";
+
+  std::string replayed = test::TempPath("drives_replayed.json");
+  auto p = test::RunScrapdrive(
+      {"--headless", "--replay", app::DriveFile(drives, "Map_1", false).string(), "--report", replayed});
+  ASSERT_EQ(p.status, 0) << p.err;
+  json again = json::parse(test::Slurp(replayed));
+  EXPECT_EQ(again["frames"].get<long long>(), last.frameCount());
+  // What the whole run did before the level (its log, its host calls, its frames) is not the drive's.
+  for (const char* field :
+       {"scene", "gameTime", "time", "seed", "store", "buttons", "texts", "camera", "car", "level", "world"})
+    EXPECT_EQ(run[field], again[field]) << "report field " << field;
+  EXPECT_GT(again["car"]["x"].get<double>(), 20.0) << "the drive went somewhere";
+}
+
+// A windowed run whose window is resized mid-drive (`resize` in the script asks the window system,
+// which reports the new size in a later frame, as when a player drags the window's edge): the resize is
+// an input of the frame in which the game first saw it, and the headless replay resizes its view there.
+TEST(Replay, AWindowResizedMidDriveReplaysHeadlessAtTheSameFrame) {
+  scrapdrive::testing::VirtualDisplay display(1280, 720);
+  if (!display.ok()) GTEST_SKIP() << "Xvfb did not start";
+  std::string file = test::TempPath("resize.rec"), first = test::TempPath("resize_recorded.json"),
+              second = test::TempPath("resize_replayed.json"), script = test::TempPath("resize_input.txt");
+  std::ofstream(script) << "2 resize 1024 768\n";
+  const char* old = std::getenv("ASAN_OPTIONS");
+  std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
+  auto r = test::RunScrapdrive({"--scene", "Map_1", "--autopilot", "--mute", "--frames", "300", "--input",
+                                script, "--record", file, "--report", first});
+  if (old)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  app::Recording rec = app::ReadRecording(file);
+  int resizes = 0;
+  for (auto& f : rec.frames)
+    for (auto& in : f.inputs)
+      if (in.kind == app::RecordedInput::Kind::Resize) {
+        ++resizes;
+        EXPECT_EQ(in.x, 1024);
+        EXPECT_EQ(in.y, 768);
+      }
+  ASSERT_EQ(resizes, 1) << "the window's resize is in the recording";
+  auto p = test::RunScrapdrive({"--headless", "--replay", file, "--report", second});
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto drive = [](json report) {
+    json log = json::array();
+    for (auto& line : report["log"])
+      if (line.get<std::string>().rfind("window renderer:", 0) != 0) log.push_back(line);
+    report["log"] = log;
+    return Comparable(report);
+  };
+  json a = drive(json::parse(test::Slurp(first))), b = drive(json::parse(test::Slurp(second)));
+  for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
+  // The HUD was laid out for the new size in both: the gas pedal sits at the bottom right of 1024 x 768.
+  bool gas = false;
+  for (auto& button : b["buttons"])
+    if (button["path"].get<std::string>().find("Gas") != std::string::npos) {
+      gas = true;
+      EXPECT_GT(button["rect"][0].get<double>() + button["rect"][2].get<double>(), 900.0);
+      EXPECT_LE(button["rect"][0].get<double>() + button["rect"][2].get<double>(), 1024.0);
+      EXPECT_GT(button["rect"][1].get<double>(), 400.0);
+    }
+  EXPECT_TRUE(gas);
 }
 
 TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {

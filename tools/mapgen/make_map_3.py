@@ -46,7 +46,9 @@ SAWS = [196, 1225]
 
 
 def main():
-    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510)
+    # The biggest jump: some 80 m from the lip to a second after the landing, so a wider shot.
+    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510,
+                                        look_ahead=40.0, trigger_lens=(9.0, 19.0))
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
     mapgen.write_scene("Map_3", pts, objects)
 

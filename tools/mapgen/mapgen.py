@@ -238,22 +238,37 @@ def level_canvas():
         {"path": "HUD/Progress", "components": {"PathShower": {"finish": {"path": "Finish"}}}}]}
 
 
-def cinematic_trigger(profile, jump_lip_x):
+# The jump's shot. The trigger's point of interest hangs over the landing, `look_ahead` beyond the lip,
+# while its area sits at the lip (the collider is offset back to it). The trigger camera frames the car
+# and the point by the box around their circles: while the car's wide circle holds the point's, the
+# view is centred on the car, and beyond that it leans towards the point by half the excess; the lens
+# keeps the view between the sizes given. Put the point near the middle of the way from the lip to a
+# second after the landing, and open the lens enough that the car stays in the middle third at both
+# ends. The point starts sliding after the car only once the car has landed and driven on (DELAY).
+LOOK_AHEAD = 30.0
+TRIGGER_DELAY = 3.6
+TRIGGER_LENS = (9.0, 13.0)
+
+
+def cinematic_trigger(profile, jump_lip_x, look_ahead=LOOK_AHEAD):
     """The jump's cinematic trigger: an area just before the lip, from a little below the lip's height
-    upwards. Once it has framed the car it slides after it (at its own height) until it is level with the
-    car; starting above the ground beyond the jump, it never meets the car again there, so the car
-    standing at the finish sets off no second slow motion."""
+    upwards, whose point of interest lies over the landing. Once it has framed the car it slides after it
+    (at its own height) until it is level with the car; its area trails the point by look_ahead, so it
+    never meets the car again, and the car standing at the finish sets off no second slow motion."""
     lip_y = max(y for x, y, _ in profile if abs(x - jump_lip_x) < 1e-6)
     bottom, height = lip_y - 1.0, 14.0
-    return {"name": "JumpCinematic", "position": [jump_lip_x - 1, bottom + height / 2], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "size": [2, height]},
-        {"type": "CinematicTrigger", "delay": 1.8}]}
+    return {"name": "JumpCinematic", "position": [jump_lip_x - 1 + look_ahead, bottom + height / 2],
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [2, height], "offset": [-look_ahead, 0]},
+                {"type": "CinematicTrigger", "delay": TRIGGER_DELAY}]}
 
 
-def director(jump_lip_x, finish_x, opening=(55, 6)):
-    def vcam(name, priority, pos, size, follow=None, offset=(0, 0), damping=0.0):
+def director(jump_lip_x, finish_x, opening=(55, 6), trigger_lens=TRIGGER_LENS):
+    def vcam(name, priority, pos, size, follow=None, offset=(0, 0), damping=0.0, lens=None):
         c = {"type": "VirtualCamera", "priority": priority, "orthographicSize": size, "followDamping": damping,
              "offset": list(offset)}
+        if lens:
+            c["minOrthographicSize"], c["maxOrthographicSize"] = lens
         if follow:
             c["follow"] = {"path": follow}
         return {"name": name, "position": list(pos), "components": [c]}
@@ -273,10 +288,11 @@ def director(jump_lip_x, finish_x, opening=(55, 6)):
             # The opening shot looks down the first stretch of the level (there is no enemy vehicle here).
             vcam("CamOpening", 7, opening, 13),
             vcam("CamGroup", 8, (0, 3), 10, follow=d + "/TargetGroup", damping=0.3),
-            vcam("CamTrigger", 5, (jump_lip_x, 4), 12, follow=d + "/TargetTriggerGroup", damping=0.2),
+            vcam("CamTrigger", 5, (jump_lip_x, 4), 12, follow=d + "/TargetTriggerGroup", damping=0.1,
+                 lens=trigger_lens),
             vcam("CamFinish", 6, (finish_x, 3), 9, offset=(0, 2.5), damping=0.6),
             {"name": "TargetGroup", "components": [{"type": "TargetGroup"}]},
-            {"name": "TargetTriggerGroup", "components": [{"type": "TargetGroup"}]},
+            {"name": "TargetTriggerGroup", "components": [{"type": "TargetGroup", "centreMode": "boundingBox"}]},
         ]}
 
 
@@ -291,7 +307,8 @@ def finish(finish_x):
         ]}
 
 
-def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(55, 6), extra=()):
+def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(55, 6), extra=(),
+                  look_ahead=LOOK_AHEAD, trigger_lens=TRIGGER_LENS):
     """Every root of a level: camera, backdrop, ground, the jump's cinematic trigger, the finish, the
     managers, the director, the car spawn and the canvas. `extra` roots go after the finish."""
     pts = ground_points(profile)
@@ -301,19 +318,21 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
             {"type": "Camera", "orthographicSize": 7.5, "background": "#8cc4e8"},
             {"type": "CameraController", "defaultBlend": 1.9},
             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
-         # Wide enough for the widest shot the director frames.
-         "children": [sprite("Sky", (0, 0), "sky", 0, (14, 8), order=-100, layer=-10)]},
+         # The sky covers whatever the lens shows, however wide it opens.
+         "children": [dict(sprite("Sky", (0, 0), "sky", 0, (14, 8), order=-100, layer=-10),
+                           components=[{"type": "SpriteRenderer", "sprite": "sky", "sortingLayer": -10,
+                                        "sortingOrder": -100}, {"type": "FillView", "margin": 1.05}])]},
         {"name": "Backdrop", "children": backdrop(backdrop_end)},
         {"name": "Ground", "tag": "GROUND", "components": [
             {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
          "children": ground_art(pts, (profile[0][0], profile[-1][0]))},
-        cinematic_trigger(profile, jump_lip_x),
+        cinematic_trigger(profile, jump_lip_x, look_ahead),
         finish(finish_x),
         *extra,
         {"name": "SlowMo", "components": [{"type": "SlowMoManager"}]},
         {"template": "SoundsManager"},
         {"template": "SoundLauncher", "position": [start[0] + 4, start[1] + 2]},
-        director(jump_lip_x, finish_x, opening),
+        director(jump_lip_x, finish_x, opening, trigger_lens),
         {"name": "CarSpawn", "position": list(start), "components": [
             {"type": "SpawnCar", "cars": template_refs(car_templates()), "texto": {"template": INSCRIPTION}}]},
         level_canvas(),

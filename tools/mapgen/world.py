@@ -10,6 +10,9 @@ KINDS = {"C": "Obstacle_Crates", "F": "Obstacle_Fence", "B": "Obstacle_Barrels",
 FIELD_GAP = 45.0   # structures closer than this share one activation area
 LEAD_IN = 30.0     # an area starts this far before its first structure
 SAW_HEIGHT = 3.7   # the disc's centre above the ground: high enough for a car on its wheels to pass
+WHITE = 0.08       # the plain white sprite is 8 px at 100 px a metre
+FILL_DEPTH = 30.0  # how far a backdrop strip's fill reaches below its picture, in the strip's units
+FILL_TOP = 0.05    # the fill's top edge above the picture's bottom, covering its outline
 
 
 def ground_y(pts, x):
@@ -24,15 +27,24 @@ def strips():
     Each moves on screen at `fx` of the camera's speed (and `fy` vertically), so the far ones lag least."""
     out = []
     tile = 16.0  # the parallax sprites are 16 units wide
-    for k, (sprite, scale, base, fx, fy, order) in enumerate([
-            ("parallax_0", 2.0, -1.0, -0.15, -0.15, -30),
-            ("parallax_1", 1.6, -1.0, -0.35, -0.3, -20),
-            ("parallax_2", 1.2, -0.5, -0.55, -0.5, -10)]):
+    for k, (sprite, scale, base, fx, fy, order, fill) in enumerate([
+            ("parallax_0", 2.0, -1.0, -0.15, -0.15, -30, "#6b834d"),
+            ("parallax_1", 1.6, -1.0, -0.35, -0.3, -20, "#7e624e"),
+            ("parallax_2", 1.2, -0.5, -0.55, -0.5, -10, None)]):
         n = 4
         width = tile * scale
         tiles = [{"name": f"Tile{i}", "components": [
             {"type": "SpriteRenderer", "sprite": sprite, "sortingLayer": 0, "sortingOrder": order}]}
             for i in range(n)]
+        if fill:
+            # The hills and the scrap piles go on below their pictures in their bottom colour, deep enough
+            # that however the strips ride with the camera no sky shows between them and the ground. The
+            # fill overlaps the picture's bottom outline by a few pixels, so the two join without a seam.
+            for t in tiles:
+                t["children"] = [{"name": "Fill", "position": [0, round(FILL_TOP - FILL_DEPTH / 2, 3)],
+                                  "scale": [round((tile + 0.02) / WHITE, 2), round(FILL_DEPTH / WHITE, 2)],
+                                  "components": [{"type": "SpriteRenderer", "sprite": "ui_white",
+                                                  "sortingLayer": 0, "sortingOrder": order + 1, "color": fill}]}]
         cam_y = 3.0  # where the main camera rests on flat ground: the strip's bottom sits at `base` then
         strip = {"name": "Strip", "position": [-(n - 2) * width / 2, 0], "scale": [scale, scale],
                  "components": [

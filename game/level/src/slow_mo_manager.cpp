@@ -12,6 +12,15 @@ namespace {
   SlowMoManager::normalTime = 0;
   SlowMoManager::normalDeltaTime = 0;
 });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::SlowMoManager",
+    [] {
+      return platform::Json::array({SlowMoManager::normalTime, SlowMoManager::normalDeltaTime});
+    },
+    [](const platform::Json& j) {
+      SlowMoManager::normalTime = j.at(0).get<float>();
+      SlowMoManager::normalDeltaTime = j.at(1).get<float>();
+    });
 }  // namespace
 
 void SlowMoManager::OnBegin() {

@@ -30,6 +30,9 @@ namespace {
   UI::ui.reset();
   UI::earnCoins = 0;
 });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::UI", [] { return platform::Json(UI::earnCoins); },
+    [](const platform::Json& j) { UI::earnCoins = j.get<int>(); });
 
 constexpr char kGarageScene[] = "Garage";
 

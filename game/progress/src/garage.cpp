@@ -12,6 +12,9 @@ namespace game {
 namespace {
 [[maybe_unused]] const bool kRegistered =
     platform::ClassState::Register("game::Garage", [] { Garage::firstStart = true; });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::Garage", [] { return platform::Json(Garage::firstStart); },
+    [](const platform::Json& j) { Garage::firstStart = j.get<bool>(); });
 
 detail::ProgressState& Loaded() {
   EnsureProgressLoaded();

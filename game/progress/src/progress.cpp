@@ -25,6 +25,29 @@ namespace {
 
 [[maybe_unused]] const bool kRegistered =
     platform::ClassState::Register("game::Progress", [] { detail::State() = {}; });
+// What the garage loaded stays in memory between scenes (the completions among it, for the whole run).
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::Progress",
+    [] {
+      const detail::ProgressState& s = detail::State();
+      return platform::Json{{"carsLoaded", s.carsLoaded},
+                            {"mapsLoaded", s.mapsLoaded},
+                            {"unlockCars", s.unlockCars},
+                            {"completenessCreated", s.completenessCreated},
+                            {"recordDamages", s.maps.recordDamages},
+                            {"unlocks", s.maps.unlocks},
+                            {"completeness", s.maps.completeness}};
+    },
+    [](const platform::Json& j) {
+      detail::ProgressState& s = detail::State();
+      s.carsLoaded = j.at("carsLoaded").get<bool>();
+      s.mapsLoaded = j.at("mapsLoaded").get<bool>();
+      s.unlockCars = j.at("unlockCars").get<std::vector<bool>>();
+      s.completenessCreated = j.at("completenessCreated").get<bool>();
+      s.maps.recordDamages = j.at("recordDamages").get<std::vector<int>>();
+      s.maps.unlocks = j.at("unlocks").get<std::vector<bool>>();
+      s.maps.completeness = j.at("completeness").get<std::vector<bool>>();
+    });
 
 std::string_view Trim(std::string_view s) {
   auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -14,6 +14,9 @@ namespace game {
 namespace {
 [[maybe_unused]] const bool kRegistered =
     platform::ClassState::Register("game::Language", [] { Language::rus = false; });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::Language", [] { return platform::Json(Language::rus); },
+    [](const platform::Json& j) { Language::rus = j.get<bool>(); });
 constexpr const char* kGarageScene = "Garage";
 }  // namespace
 

@@ -42,6 +42,16 @@ namespace {
   InputController::gas = false;
   InputController::brake = false;
 });
+// A pedal held down through a restart stays held in the new level.
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::InputController",
+    [] {
+      return platform::Json::array({InputController::gas, InputController::brake});
+    },
+    [](const platform::Json& j) {
+      InputController::gas = j.at(0).get<bool>();
+      InputController::brake = j.at(1).get<bool>();
+    });
 
 float Clamp(float x, float a, float b) { return x < a ? a : (x > b ? b : x); }
 

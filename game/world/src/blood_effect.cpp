@@ -8,6 +8,9 @@ namespace game {
 namespace {
 [[maybe_unused]] const bool kRegistered =
     platform::ClassState::Register("game::Blood", [] { Blood::countParticleSys = 0; });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::Blood", [] { return platform::Json(Blood::countParticleSys); },
+    [](const platform::Json& j) { Blood::countParticleSys = j.get<int>(); });
 }  // namespace
 
 void Blood::OnCreate() {

@@ -22,6 +22,9 @@ namespace {
 
 [[maybe_unused]] const bool kRegistered = platform::ClassState::Register(
     "game::CollisionContactCounter", [] { CollisionContactCounter::value = 0; });
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::CollisionContactCounter", [] { return platform::Json(CollisionContactCounter::value); },
+    [](const platform::Json& j) { CollisionContactCounter::value = j.get<int>(); });
 
 /// Whether the object carries a component of the registered type `name` or of a type derived from it.
 /// The limbs and enemies are found this way, so these helpers need not know their classes.

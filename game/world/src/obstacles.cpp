@@ -21,6 +21,16 @@ namespace {
   Tower::countSounds = 0;
   ObstaclePart::allObstacles.clear();
 });
+// The sound counts outlive a level whose sounds were still playing when it ended.
+[[maybe_unused]] const bool kCarried = platform::ClassState::RegisterCarried(
+    "game::Obstacles",
+    [] {
+      return platform::Json::array({DestructabaleObstacle::countSounds, Tower::countSounds});
+    },
+    [](const platform::Json& j) {
+      DestructabaleObstacle::countSounds = j.at(0).get<int>();
+      Tower::countSounds = j.at(1).get<int>();
+    });
 
 bool NearlyZeroAngle(float degrees) {
   float a = std::fmod(std::fabs(degrees), 360.0f);

@@ -5,6 +5,7 @@
 
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace platform {
 
@@ -44,6 +45,8 @@ void VirtualCamera::UpdateView(float dt, float aspect, bool snap) {
     if (TargetGroup* g = f->Get<TargetGroup>()) {
       target = g->Centre() + offset;
       size = g->FramingSize(aspect);
+      if (maxOrthographicSize > 0) size = std::min(size, maxOrthographicSize);
+      if (minOrthographicSize > 0) size = std::max(size, minOrthographicSize);
     } else {
       target = f->transform().position().xy() + offset;
     }
@@ -78,6 +81,19 @@ void FieldCodec<GroupMember>::Copy(const GroupMember& s, GroupMember& t, const C
 }
 
 Vec2 TargetGroup::Centre() const {
+  if (centreMode == GroupCentre::BoundingBox) {
+    bool any = false;
+    Vec2 lo{}, hi{};
+    for (const GroupMember& m : members) {
+      if (!m.target || m.weight <= 0) continue;
+      const Vec2 p = m.target->transform().position().xy();
+      const Vec2 a = p - Vec2{m.radius, m.radius}, b = p + Vec2{m.radius, m.radius};
+      lo = any ? Vec2{std::min(lo.x, a.x), std::min(lo.y, a.y)} : a;
+      hi = any ? Vec2{std::max(hi.x, b.x), std::max(hi.y, b.y)} : b;
+      any = true;
+    }
+    return any ? (lo + hi) * 0.5f : transform().position().xy();
+  }
   Vec2 sum{};
   float w = 0;
   for (const GroupMember& m : members) {
@@ -117,7 +133,11 @@ void CameraController::UpdateCameras(float dt, float aspect) {
   }
   const bool cut = cut_;
   cut_ = false;
-  for (VirtualCamera* v : VirtualCamera::All()) v->UpdateView(dt, aspect, cut);
+  // Damping smooths a view that is on screen: a camera that was neither live nor blending out last
+  // update keeps its view on its target, so that when it goes live it starts there rather than where
+  // it last looked (its target may have moved far since, or just now).
+  for (VirtualCamera* v : VirtualCamera::All())
+    v->UpdateView(dt, aspect, cut || (v != live_.get() && v != from_.get()));
   if (!best) {
     live_.reset();
     blending_ = false;
@@ -156,6 +176,25 @@ void CameraController::UpdateCameras(float dt, float aspect) {
   if (Camera* cam = Get<Camera>()) cam->orthographicSize = out.size;
 }
 
+// ---- fill view ----
+
+void FillView::Fit(const Camera& camera, float aspect) {
+  auto* sr = Get<SpriteRenderer>();
+  const Sprite* sprite = sr ? sr->sprite.get() : nullptr;
+  if (!sprite || sprite->w <= 0 || sprite->h <= 0) return;
+  if (aspect <= 0) aspect = 16.0f / 9;
+  const float halfH = camera.orthographicSize * margin, halfW = halfH * aspect;
+  const Vec2 size = sprite->size();
+  // The sprite's pivot need not be its centre: place its middle on the view's.
+  const Vec2 middle = (sprite->boundsMin() + sprite->boundsMax()) * 0.5f;
+  const Vec2 scale{2 * halfW / size.x, 2 * halfH / size.y};
+  const Vec3 at = camera.transform().position();
+  Transform& t = transform();
+  const Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
+  t.SetLocalScale({scale.x / parentScale.x, scale.y / parentScale.y, t.localScale().z});
+  t.SetPosition({at.x - middle.x * scale.x, at.y - middle.y * scale.y, t.position().z});
+}
+
 // ---- subsystem ----
 
 CameraSystem::CameraSystem(std::function<float()> aspect) : aspect_(std::move(aspect)) {}
@@ -164,6 +203,12 @@ void CameraSystem::OnCamera() {
   float aspect = aspect_ ? aspect_() : 16.0f / 9;
   for (CameraController* c : FindAll<CameraController>())
     if (c->isActiveAndEnabled()) c->UpdateCameras(Time::delta, aspect);
+  Camera* main = Camera::main();
+  for (FillView* f : FindAll<FillView>()) {
+    if (!f->isActiveAndEnabled()) continue;
+    const Camera* own = f->object().FindInParents<Camera>();
+    if (const Camera* cam = own ? own : main) f->Fit(*cam, aspect);
+  }
 }
 
 void CameraSystem::OnSceneLoaded(Scene&) {
@@ -178,13 +223,19 @@ void RegisterCameraTypes() {
     t.Field("orthographicSize", &VirtualCamera::orthographicSize);
     t.Field("followDamping", &VirtualCamera::followDamping);
     t.Field("offset", &VirtualCamera::offset);
+    t.Field("minOrthographicSize", &VirtualCamera::minOrthographicSize);
+    t.Field("maxOrthographicSize", &VirtualCamera::maxOrthographicSize);
     t.Operation("SetPriority", &VirtualCamera::SetPriority);
   });
-  r.Register<TargetGroup, Component>(
-      "TargetGroup", [](TypeBuilder<TargetGroup>& t) { t.Field("members", &TargetGroup::members); });
+  r.Register<TargetGroup, Component>("TargetGroup", [](TypeBuilder<TargetGroup>& t) {
+    t.Field("members", &TargetGroup::members);
+    t.Field("centreMode", &TargetGroup::centreMode);
+  });
   r.Register<CameraController, Component>("CameraController", [](TypeBuilder<CameraController>& t) {
     t.Field("defaultBlend", &CameraController::defaultBlend);
   });
+  r.Register<FillView, Component>("FillView",
+                                  [](TypeBuilder<FillView>& t) { t.Field("margin", &FillView::margin); });
 }
 
 }  // namespace platform

@@ -334,11 +334,15 @@ void Runtime::LoadSceneNow(const std::string& name) {
   while (!scene_->roots_.empty()) impl_->DestroyNow(*scene_->roots_.back());
   impl_->RunDeferredDestruction();
   impl_->pendingBegin.clear();
+  for (Subsystem* s : impl_->subsystems) s->OnSceneBuilding(name);
   scene_ = std::make_unique<Scene>(name, static_cast<int>(it - list.begin()));
   source_->Build(name, *scene_);
   for (std::size_t i = 0; i < scene_->roots_.size(); ++i) impl_->ActivateTree(*scene_->roots_[i]);
   for (Subsystem* s : impl_->subsystems) s->OnSceneLoaded(*scene_);
 }
+
+double Runtime::fixedStepCarry() const { return impl_->accumulator; }
+void Runtime::SetFixedStepCarry(double seconds) { impl_->accumulator = seconds; }
 
 void Runtime::RequestLoad(const std::string& name) {
   impl_->hasPendingLoad = true;

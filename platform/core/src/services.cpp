@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/core/class_state.h"
@@ -65,6 +66,10 @@ Xoshiro g_rng = [] {
 
 void Random::Seed(std::uint64_t seed) { g_rng.Seed(seed); }
 std::uint64_t Random::NextBits() { return g_rng.Next(); }
+std::array<std::uint64_t, 4> Random::State() { return {g_rng.s[0], g_rng.s[1], g_rng.s[2], g_rng.s[3]}; }
+void Random::SetState(const std::array<std::uint64_t, 4>& state) {
+  for (int i = 0; i < 4; ++i) g_rng.s[i] = state[static_cast<std::size_t>(i)];
+}
 
 float Random::Value() {
   // 24 random bits over 2^24 - 1 steps: both 0 and 1 can come up.
@@ -104,6 +109,42 @@ std::map<std::string, std::function<void()>>& Resets() {
 bool ClassState::Register(const std::string& name, std::function<void()> reset) {
   Resets()[name] = std::move(reset);
   return true;
+}
+
+namespace {
+struct Carried {
+  std::function<Json()> save;
+  std::function<void(const Json&)> load;
+};
+std::map<std::string, Carried>& CarriedClasses() {
+  static std::map<std::string, Carried> carried;
+  return carried;
+}
+}  // namespace
+
+bool ClassState::RegisterCarried(const std::string& name, std::function<Json()> save,
+                                 std::function<void(const Json&)> load) {
+  CarriedClasses()[name] = {std::move(save), std::move(load)};
+  return true;
+}
+
+Json ClassState::SaveCarried() {
+  Json out = Json::object();
+  for (auto& [name, c] : CarriedClasses()) out[name] = c.save();
+  return out;
+}
+
+void ClassState::LoadCarried(const Json& values) {
+  if (!values.is_object()) throw std::invalid_argument("class-wide values: expected an object");
+  for (auto& [name, c] : CarriedClasses()) {
+    auto it = values.find(name);
+    if (it == values.end()) continue;
+    try {
+      c.load(*it);
+    } catch (const Json::exception& e) {
+      throw std::invalid_argument("class-wide values of " + name + ": " + e.what());
+    }
+  }
 }
 
 void ClassState::ResetAll() {

@@ -529,6 +529,18 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& s) {
     }
 }
 
+void PhysicsWorld::OnSceneBuilding(const std::string&) {
+  detail::WorldImpl& old = *impl_;
+  if (!old.links.empty() || !old.joints.empty()) return;  // something outlives scenes: keep its world
+  auto fresh = std::make_unique<detail::WorldImpl>(*this, old.settings);
+  // The run's timings and peaks carry on.
+  fresh->stepSamples = std::move(old.stepSamples);
+  fresh->maxBodies = old.maxBodies;
+  fresh->maxAwakeBodies = old.maxAwakeBodies;
+  fresh->maxContacts = old.maxContacts;
+  impl_ = std::move(fresh);
+}
+
 void PhysicsWorld::OnFixedStep() { impl_->Step(Time::fixedStep); }
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
 

@@ -260,18 +260,14 @@ Pixels SdlDrawer::Read(int w, int h) {
 namespace {
 class SoftwareBackend : public RenderBackend {
  public:
-  SoftwareBackend(int w, int h) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_)
-      Log::Error(std::string("software renderer: ") + SDL_GetError());
-    else
-      drawer_ = std::make_unique<SdlDrawer>(renderer_, w, h);
-  }
-  ~SoftwareBackend() override {
-    drawer_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+  SoftwareBackend(int w, int h) { Open(w, h); }
+  ~SoftwareBackend() override { Close(); }
+  bool Resize(int w, int h) override {
+    if (w <= 0 || h <= 0) return false;
+    if (w == width() && h == height()) return true;
+    Close();
+    Open(w, h);
+    return drawer_ != nullptr;
   }
   int width() const override { return surface_ ? surface_->w : 0; }
   int height() const override { return surface_ ? surface_->h : 0; }
@@ -284,6 +280,22 @@ class SoftwareBackend : public RenderBackend {
   }
 
  private:
+  void Open(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_)
+      Log::Error(std::string("software renderer: ") + SDL_GetError());
+    else
+      drawer_ = std::make_unique<SdlDrawer>(renderer_, w, h);
+  }
+  void Close() {
+    drawer_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+  }
+
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlDrawer> drawer_;
@@ -296,6 +308,12 @@ class NullBackend : public RenderBackend {
   int height() const override { return h_; }
   bool canDraw() const override { return false; }
   Pixels Draw(const DrawList&, Color, bool) override { return {}; }
+  bool Resize(int w, int h) override {
+    if (w <= 0 || h <= 0) return false;
+    w_ = w;
+    h_ = h;
+    return true;
+  }
 
  private:
   int w_, h_;

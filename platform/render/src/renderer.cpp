@@ -63,6 +63,13 @@ Renderer::~Renderer() {
   if (g_current == this) g_current = previous_;
 }
 
+void Renderer::Resize(int w, int h) {
+  if (window_)
+    window_->SetSize(w, h);
+  else
+    backend_->Resize(w, h);
+}
+
 Renderer* Renderer::Current() { return g_current; }
 
 void Renderer::OnFrameStart() {

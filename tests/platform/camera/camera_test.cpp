@@ -1,6 +1,7 @@
 #include "../render/render_fixture.h"
 #include "platform/camera/cameras.h"
 #include "platform/core/time.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace platform::test {
 namespace {
@@ -206,6 +207,77 @@ TEST_F(CameraTest, FirstUpdateAfterASceneLoadCuts) {
   EXPECT_FALSE(ctrl->isBlending());
   EXPECT_NEAR(ctrl->transform().position().x, 10, 1e-4f);
   runtime->SetSceneSource(nullptr);
+}
+
+TEST_F(CameraTest, GroupFramingCentresOnTheBoxOfTheCirclesWithinTheLensLimits) {
+  auto add = [&](const char* name, Vec2 at) {
+    auto o = std::make_unique<SceneObject>(name);
+    o->transform().SetLocalPosition({at, 0});
+    return runtime->AddToScene(std::move(o));
+  };
+  SceneObject* car = add("Car", {0, 0});
+  SceneObject* point = add("Point", {15, 3});
+  auto g = std::make_unique<SceneObject>("Group");
+  auto* group = g->Add<TargetGroup>();
+  group->members = {{Ref<SceneObject>(car), 0.5f, 50}, {Ref<SceneObject>(point), 0.5f, 30}};
+  SceneObject* go = runtime->AddToScene(std::move(g));
+  VirtualCamera* v = MakeVcam("GroupCam", {0, 0}, 20);
+  v->follow = Ref<SceneObject>(go);
+  struct Case {
+    GroupCentre mode;
+    float radius, min, max;
+    Vec2 centre;
+    float size;
+  };
+  const Case cases[] = {
+      // The weighted mean, framed whole: the car's circle reaches 50 up and down.
+      {GroupCentre::Average, 0, 0, 0, {7.5f, 1.5f}, 51.5f},
+      // The car's wide circle holds the point's: the box is the car's circle, centred on the car.
+      {GroupCentre::BoundingBox, 0, 0, 0, {0, 0}, 50},
+      // The lens opens no wider than its maximum ...
+      {GroupCentre::BoundingBox, 0, 0, 13, {0, 0}, 13},
+      // ... and no narrower than its minimum; small circles put the box's middle between the two.
+      {GroupCentre::BoundingBox, 1, 12, 13, {7.5f, 1.5f}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    group->centreMode = c.mode;
+    if (c.radius > 0)
+      for (auto& m : group->members) m.radius = c.radius;
+    v->minOrthographicSize = c.min;
+    v->maxOrthographicSize = c.max;
+    Frames(1);
+    EXPECT_NEAR(CamAt().x, c.centre.x, 1e-3f);
+    EXPECT_NEAR(CamAt().y, c.centre.y, 1e-3f);
+    EXPECT_NEAR(camera->orthographicSize, c.size, 1e-3f);
+  }
+}
+
+TEST_F(CameraTest, AFillViewSpriteCoversTheWholeViewHoweverWideTheLensOpens) {
+  camera->background = kBackground;
+  auto sky = std::make_unique<SceneObject>("Sky");
+  auto* sprite = sky->Add<SpriteRenderer>();
+  sprite->sprite = catalog.Get("c0");  // 1 m square, red
+  sky->Add<FillView>()->margin = 1.05f;
+  runtime->AddToScene(std::move(sky));
+  VirtualCamera* v = MakeVcam("Lens", {3, -2}, 20, 2);
+  for (float size : {2.0f, 7.5f, 60.0f}) {
+    SCOPED_TRACE(size);
+    v->orthographicSize = size;
+    Frames(1);
+    Rect view = camera->ViewRect(1280, 720), bounds;
+    ASSERT_TRUE(sprite->Bounds(bounds));
+    EXPECT_NEAR(bounds.min.x, view.min.x - 0.05f * (view.max.x - view.min.x) / 2, 1e-3f * size);
+    EXPECT_NEAR(bounds.max.y, view.max.y + 0.05f * size, 1e-3f * size);
+    EXPECT_NEAR(bounds.max.x, view.max.x + 0.05f * (view.max.x - view.min.x) / 2, 1e-3f * size);
+    EXPECT_NEAR(bounds.min.y, view.min.y - 0.05f * size, 1e-3f * size);
+    // Every corner of the frame shows the sprite, none the clear colour (the software renderer leaves
+    // the frame's last column and row to the clear colour whatever is drawn: one pixel in).
+    Pixels px = renderer->Capture();
+    ASSERT_FALSE(px.empty());
+    for (auto [x, y] : {std::pair{0, 0}, {1278, 0}, {0, 718}, {1278, 718}, {640, 360}})
+      EXPECT_GT(px.At(x, y).r, 0.9f) << x << ", " << y;
+  }
 }
 
 }  // namespace
