@@ -181,9 +181,10 @@ class MapWriter:
                                    f"{tname}, which is a template of its own: rename the root")
             have = self.templates.get(tname)
             if have is None:
+                body["name"] = tname  # a template's root is named after its file
                 self.templates[tname] = body
                 return tname, body
-            if same_shape(have, body):
+            if same_shape(have, dict(body, name=tname)):
                 return tname, have
         raise ConvertError(f"{self.name}: too many shapes of {name}")
 
