@@ -23,13 +23,13 @@ ls "$prefix"/share/scrapdrive/generated/sound/*.wav >/dev/null
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere"
 # The data it reads is the installed data: break the installed first level and it says so.
-cp "$prefix/share/scrapdrive/content/scenes/Map_1.json" "$work/Map_1.json"
-echo '{"objects": 5}' >"$prefix/share/scrapdrive/content/scenes/Map_1.json"
+cp "$prefix/share/scrapdrive/content/maps/Map_1.tmj" "$work/Map_1.tmj"
+echo '{"objects": 5}' >"$prefix/share/scrapdrive/content/maps/Map_1.tmj"
 status=0
 "$prefix/bin/scrapdrive" --headless --scene Map_1 --seconds 1 --save "$work/save.db" 2>"$work/err.txt" || status=$?
-grep -q "$prefix/share/scrapdrive/content/scenes/Map_1.json" "$work/err.txt" || {
+grep -q "$prefix/share/scrapdrive/content/maps/Map_1.tmj" "$work/err.txt" || {
   echo "the installed game did not read its installed content (status $status):"; cat "$work/err.txt"; exit 1; }
-cp "$work/Map_1.json" "$prefix/share/scrapdrive/content/scenes/Map_1.json"
+cp "$work/Map_1.tmj" "$prefix/share/scrapdrive/content/maps/Map_1.tmj"
 
 "$prefix/bin/scrapdrive" --headless --scene Map_1 --autopilot --seconds 120 --summary --save "$work/save.db" \
   >"$work/summary.txt"
