@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "game/audio/sounds_manager.h"
+#include "game/enemies/enemy_vehicle.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes() {
   platform::RegisterAudioTypes();
   RegisterProgressTypes();
   RegisterVehicleTypes();
+  RegisterEnemyVehicleType();
   RegisterAudioTypes();
   RegisterLevelTypes();
   RegisterHostTypes();

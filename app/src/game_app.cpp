@@ -32,6 +32,7 @@
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
+#include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/world/world_types.h"
 #include "platform/audio/clip_catalog.h"
@@ -505,6 +506,7 @@ int Run(const Options& options) {
     if (Json level = game::DumpLevel(); !level.is_null()) {
       report["level"] = level;
       report["world"] = game::DumpWorld();
+      report["world"]["armorPlates"] = game::DumpArmorPlates();
     }
     if (Json g = ghost.Dump(); !g.is_null()) report["ghost"] = g;
     Json perf = physics.PerfReport();

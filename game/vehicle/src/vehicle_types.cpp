@@ -3,10 +3,12 @@
 #include "game/common/types.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
 #include "game/vehicle/parts.h"
+#include "game/vehicle/weapon_gun.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/core/runtime.h"
 #include "platform/curve/curve_codec.h"
@@ -88,6 +90,22 @@ void RegisterVehicleTypes() {
     t.Field("texto", &SpawnCar::texto);
   });
   reg.Register<CarDestroyer, platform::Behaviour>("CarDestroyer");
+  reg.Register<WeaponGun, platform::Behaviour>("WeaponGun", [](TypeBuilder<WeaponGun>& t) {
+    t.Field("bullet", &WeaponGun::bullet);
+    t.Field("rateOfFire", &WeaponGun::rateOfFire);
+    t.Field("spawnPoint", &WeaponGun::spawnPoint);
+    t.Field("animatorFlash", &WeaponGun::animatorFlash);
+    t.Field("shot", &WeaponGun::shot);
+    t.Field("timeRate", &WeaponGun::timeRate);
+    t.Field("bodyCar", &WeaponGun::bodyCar);
+  });
+  reg.Register<BulletPlayer, platform::Behaviour>("BulletPlayer");
+  reg.Register<Armor, platform::Behaviour>("Armor", [](TypeBuilder<Armor>& t) {
+    t.Field("endurance", &Armor::endurance);
+    t.Field("fj2d", &Armor::fj2d);
+    t.Field("rb2d", &Armor::rb2d);
+    t.Operation("Damage", &Armor::Damage);
+  });
   reg.Register<Engine, platform::Behaviour>("Engine", [](TypeBuilder<Engine>& t) {
     t.Field("curveScale", &Engine::curveScale);
     t.Field("curveAcceleration", &Engine::curveAcceleration);

@@ -23,9 +23,10 @@ namespace {
 using game::PartName;
 using platform::SceneObject;
 
-// Solid colliders that may sit deeper than a direct child of the root, by their path below it (none
-// yet: a gun's range area is a trigger, and the driver's limbs will count as the driver's own).
-const std::set<std::string> kDeepColliderExceptions = {};
+// Solid colliders that may sit deeper than a direct child of the root, by their path below it: the
+// saw's disc hangs on its holder's wheel joint and is no part of the car's outline (a gun's range area
+// is a trigger, and the driver's limbs will count as the driver's own).
+const std::set<std::string> kDeepColliderExceptions = {"SawHolder/Disc"};
 
 // The root's own body only carries the others through its weld; it stays a small share of the car.
 constexpr float kLightRootShare = 0.05f;
@@ -196,6 +197,7 @@ TEST_F(CarLayoutTest, EveryCarStandsOnItsWheelsAtEverySuspensionStage) {
           if (c->isTrigger()) continue;
           const platform::Transform& t = c->object().transform();
           if (auto* circle = dynamic_cast<platform::CircleCollider*>(c)) {
+            if (c->object().layer != 13) continue;  // a saw's disc
             if (wheels < 2) wheelLowest[wheels] = t.TransformPoint(circle->offset()).y - circle->radius();
             ++wheels;
             continue;
