@@ -419,6 +419,30 @@ TEST_F(CarWeaponsTest, EveryCarShowsTheGunsAndPlatesOfItsStages) {
   }
 }
 
+// A shipped plate broken off a car standing on the ground: it leaves the car's hierarchy and flies
+// off, and the run report counts it as broken.
+TEST_F(CarWeaponsTest, APlateBrokenOffACarIsCountedInTheReport) {
+  auto g = std::make_unique<SceneObject>("Ground");
+  g->tag = "GROUND";
+  g->Add<platform::ChainCollider>()->SetPoints({{50, 0}, {-50, 0}});
+  roots_.push_back(runtime_->AddToScene(std::move(g)));
+  SceneObject* car = PlaceCar("Car_1", 0, 3, {0, 1.2f});
+  Frames(90);
+  EXPECT_EQ(game::DumpArmorPlates(), (platform::Json{{"attached", 3}, {"broken", 0}}));
+  auto plates = car->FindAllInChildren<game::Armor>();
+  ASSERT_EQ(plates.size(), 3u);
+  game::Armor* plate = plates[1];
+  EXPECT_EQ(plate->endurance, 30);
+  const float carY = car->transform().position().y;
+  plate->Damage(40);
+  EXPECT_EQ(plate->object().parent(), nullptr);
+  Frames(15);
+  EXPECT_GT(plate->transform().position().y, carY + 0.5f) << "the plate was not pushed off";
+  EXPECT_EQ(game::DumpArmorPlates(), (platform::Json{{"attached", 2}, {"broken", 1}}));
+  EXPECT_EQ(car->FindAllInChildren<game::Armor>().size(), 2u);
+  Clear();
+}
+
 // The car with the level saw keeps a wheel as its wheel joint 0 (the driving law's first motor, the
 // engine sound's joint, the report's motor speed): the saw's joints come after the wheels and are not
 // tagged as the car's.
