@@ -259,7 +259,7 @@ def driver(health=100):
 
 # Where the driver sits in each car (the hip's centre, in the car root's frame) and the body the hip is
 # welded to.
-SEATS = {"Car_1": ((-0.35, 0.3), "Body"), "Car_2": ((-0.3, 0.3), "Body"), "Car_3": ((-0.3, 0.3), "Body"),
+SEATS = {"Car_1": ((-0.35, 0.2), "Body"), "Car_2": ((-0.2, 0.12), "Body"), "Car_3": ((-0.3, 0.3), "Body"),
          "Texto": ((0.0, 0.75), None)}
 
 
