@@ -1,12 +1,14 @@
 // Registration of the vehicle's component types and the run report's car section.
 
 #include "game/common/types.h"
+#include "game/enemies/enemy_types.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
+#include "game/vehicle/health_bar.h"
 #include "game/vehicle/parts.h"
 #include "game/vehicle/weapon_gun.h"
 #include "platform/audio/clip_catalog.h"
@@ -37,6 +39,14 @@ std::function<void(const CarList&, platform::FieldReader&)> SpawnerCarsCheck() {
 
 void RegisterVehicleTypes() {
   auto& reg = platform::TypeRegistry::Get();
+  platform::RegisterUiTypes();
+  // Every car seats a driver.
+  RegisterEnemyTypes();
+  reg.Register<Healthbar, platform::Behaviour>("Healthbar", [](TypeBuilder<Healthbar>& t) {
+    t.Field("bar", &Healthbar::bar);
+    t.Field("sizeX", &Healthbar::sizeX);
+    t.Operation("SetValue", &Healthbar::SetValue);
+  });
   reg.Register<Silencer, platform::Behaviour>("Silencer", [](TypeBuilder<Silencer>& t) {
     t.Field("flame", &Silencer::flame);
     t.Field("startEngine", &Silencer::startEngine);
