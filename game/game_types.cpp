@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "game/audio/sounds_manager.h"
+#include "game/enemies/weapon_types.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
   RegisterHostTypes();
   RegisterStartupTypes();
   RegisterWorldTypes();
+  RegisterWeaponTypes();
 }
 
 }  // namespace game
