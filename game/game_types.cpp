@@ -2,6 +2,7 @@
 
 #include "game/audio/sounds_manager.h"
 #include "game/enemies/enemy_vehicle.h"
+#include "game/enemies/weapon_types.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
@@ -30,6 +31,7 @@ void RegisterGameTypes() {
   RegisterHostTypes();
   RegisterStartupTypes();
   RegisterWorldTypes();
+  RegisterWeaponTypes();
 }
 
 }  // namespace game

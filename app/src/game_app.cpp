@@ -25,6 +25,7 @@
 #include "app/src/run_summary.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
+#include "game/enemies/weapon_types.h"
 #include "game/game_types.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
@@ -506,6 +507,7 @@ int Run(const Options& options) {
     if (Json level = game::DumpLevel(); !level.is_null()) {
       report["level"] = level;
       report["world"] = game::DumpWorld();
+      report["world"].update(game::DumpShooting());  // zombiesAlive, screams, bulletsActive
       report["world"]["armorPlates"] = game::DumpArmorPlates();
     }
     if (Json g = ghost.Dump(); !g.is_null()) report["ghost"] = g;

@@ -64,9 +64,9 @@ def standing_skeleton(arms_forward=70.0):
     arms from hanging down towards the front (90: straight ahead)."""
     up_arm, low_arm = size_of("upper_arm")[1], size_of("lower_arm")[1]
     limbs = [
-        Limb("Hip", "hip", (0, 0.95), mass=0.8, order=2),
-        Limb("Torso", "torso", (0, 1.33), parent="Hip", joint=(0, 1.04), limits=(-25, 35), mass=1.2, order=3),
-        Limb("Head", "head", (0.02, 1.78), parent="Torso", joint=(0, 1.62), limits=(-35, 35), mass=0.5,
+        Limb("Hip", "hip", (0, 0.95), mass=3.0, order=2),
+        Limb("Torso", "torso", (0, 1.33), parent="Hip", joint=(0, 1.04), limits=(-25, 35), mass=4.0, order=3),
+        Limb("Head", "head", (0.02, 1.78), parent="Torso", joint=(0, 1.62), limits=(-35, 35), mass=2.5,
              order=4),
     ]
     for side, back in (("B", True), ("F", False)):
@@ -74,9 +74,9 @@ def standing_skeleton(arms_forward=70.0):
         order = 0 if back else 5
         knee = (dx, 0.48)
         limbs.append(Limb(f"UpperLeg_{side}", "upper_leg", (dx, 0.69), parent="Hip", joint=(dx, 0.9),
-                          limits=(-40, 100), mass=0.5, order=order, back=back))
+                          limits=(-40, 100), mass=2.5, order=order, back=back))
         limbs.append(Limb(f"LowerLeg_{side}", "lower_leg", (dx, 0.25), parent=f"UpperLeg_{side}", joint=knee,
-                          limits=(-110, 5), mass=0.4, order=order, back=back))
+                          limits=(-110, 5), mass=2.2, order=order, back=back))
         shoulder = (dx, 1.55)
         a = math.radians(arms_forward)
         # An arm drawn upright hangs from the shoulder when turned by 180; forward turns it by -a more.
@@ -85,9 +85,9 @@ def standing_skeleton(arms_forward=70.0):
         elbow = (shoulder[0] + math.sin(a) * (up_arm - 0.04), shoulder[1] - math.cos(a) * (up_arm - 0.04))
         low_c = (elbow[0] + math.sin(a) * low_arm / 2, elbow[1] - math.cos(a) * low_arm / 2)
         limbs.append(Limb(f"UpperArm_{side}", "upper_arm", up_c, rotation=rot, parent="Torso", joint=shoulder,
-                          limits=(-120, 120), mass=0.3, order=order + 1, back=back))
+                          limits=(-120, 120), mass=2.0, order=order + 1, back=back))
         limbs.append(Limb(f"LowerArm_{side}", "lower_arm", low_c, rotation=rot, parent=f"UpperArm_{side}",
-                          joint=elbow, limits=(-5, 140), mass=0.25, order=order + 1, back=back))
+                          joint=elbow, limits=(-5, 140), mass=2.0, order=order + 1, back=back))
     return limbs
 
 

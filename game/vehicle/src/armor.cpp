@@ -1,6 +1,7 @@
 #include "game/vehicle/armor.h"
 
 #include "game/common/types.h"
+#include "game/enemies/bullet.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
@@ -15,7 +16,11 @@ void Armor::OnBegin() {
 void Armor::OnContactBegin(const platform::Collision& collision) {
   const platform::SceneObject* other = collision.otherObject;
   if (!other) return;
-  if (other->tag == tags::kGround) Damage(1);
+  if (other->tag == tags::kBullet) {
+    if (const Bullet* bullet = other->Get<Bullet>()) Damage(bullet->damage);
+  } else if (other->tag == tags::kGround) {
+    Damage(1);
+  }
 }
 
 void Armor::Damage(std::int32_t dmg) {

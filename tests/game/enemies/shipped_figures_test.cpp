@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,9 +17,12 @@
 #include "game/enemies/pose_bone.h"
 #include "game/level/ui.h"
 #include "game/progress/garage.h"
+#include "game/progress/progress.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/health_bar.h"
+#include "game/world/blood.h"
 #include "game/world/limbs.h"
+#include "game/world/obstacles.h"
 #include "platform/physics/joint.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -157,20 +162,29 @@ class FigurePictureTest : public ShippedFiguresTest {
     settings.height = 320;
     platform::Renderer renderer(settings);
     runtime_->AddSubsystem(&renderer);
+    platform::Pixels shot = Shoot(renderer, at, size, name);
+    runtime_->RemoveSubsystem(&renderer);
+    return shot;
+  }
+  /// The same through a renderer the test keeps (so that the level's own camera decides what is
+  /// visible until the shot, as in play).
+  platform::Pixels Shoot(platform::Renderer& renderer, platform::Vec2 at, float size,
+                         const std::string& name) {
     auto cam = std::make_unique<platform::SceneObject>("Fixture Camera");
     cam->tag = "MainCamera";
     cam->transform().SetLocalPosition({at.x, at.y, -10});
     auto* camera = cam->Add<platform::Camera>();
     camera->orthographicSize = size;
     camera->background = {1, 1, 1, 1};
-    for (auto* other : platform::FindAll<platform::Camera>()) other->SetEnabled(false);
+    std::vector<platform::Camera*> others = platform::FindAll<platform::Camera>();
+    for (auto* other : others) other->SetEnabled(false);
     platform::SceneObject* placed = runtime_->AddToScene(std::move(cam));
     runtime_->Frame(1.0f / 60);
     platform::Pixels shot = renderer.Capture();
     if (const char* dir = std::getenv("SCRAPDRIVE_SCREENSHOT_DIR"); dir && !name.empty())
       shot.SavePng(std::string(dir) + "/" + name);
-    runtime_->RemoveSubsystem(&renderer);
     platform::Destroy(placed);
+    for (auto* other : others) other->SetEnabled(true);
     return shot;
   }
   static int Differing(const platform::Pixels& a, const platform::Pixels& b) {
@@ -206,6 +220,69 @@ TEST_F(FigurePictureTest, TheDriverCanBeSeenInEveryCar) {
     const platform::Pixels without = Shoot({0, -199.6f}, 1.6f);
     EXPECT_GT(Differing(with, without), 400) << "the driver's head and torso barely show";
   }
+}
+
+// A pile of zombies the car drove into, bleeding: every figure downed, their limbs strewn over the ground
+// and blood drawn where they fell. With SCRAPDRIVE_SCREENSHOT_DIR set the picture is kept.
+TEST_F(FigurePictureTest, ARagdollPileBleeds) {
+  game::Blood::SetCurrentColor(1);  // red, to be told apart from the rusty cars in the picture
+  game::SetFollowEnabled(false);
+  platform::RendererSettings settings;
+  settings.width = 960;
+  settings.height = 540;
+  platform::Renderer renderer(settings);
+  runtime_->AddSubsystem(&renderer);
+  runtime_->LoadSceneNow("Map_1");
+  runtime_->Frame(1.0f / 60);
+  auto* car = platform::FindFirst<game::Car>();
+  ASSERT_NE(car, nullptr);
+  // The zombies alone: the level's obstacles would meet them first.
+  for (auto* s : platform::FindAll<game::BreakableStructure>()) s->object().SetActive(false);
+  std::vector<game::Enemy*> zombies;
+  for (int i = 0; i < 6; ++i) {
+    const float x = car->transform().position().x + 45 + 1.4f * i;
+    zombies.push_back(platform::Instantiate(content_->Template("Zombie"), platform::Vec2{x, GroundY(x)}, 0.0f)
+                          ->Get<game::Enemy>());
+  }
+  auto allDown = [&] {
+    for (auto* z : zombies)
+      if (!z->shotDown) return false;
+    return true;
+  };
+  for (int i = 0; i < 60 * 20 && !zombies[0]->shotDown; ++i) runtime_->Frame(1.0f / 60);
+  const float speedIn = car->corpus->velocity().x;
+  // Into the pile, until the moment blood flows from a few limbs at once (or the last one is down).
+  auto downed = [&] {
+    int n = 0;
+    for (auto* z : zombies) n += z->shotDown;
+    return n;
+  };
+  for (int i = 0; i < 60 * 20 && !(downed() >= 3 && game::Blood::countParticleSys >= 3) && !allDown(); ++i)
+    runtime_->Frame(1.0f / 60);
+  std::printf("car speed %.2f into the pile, %.2f now; %d downed, %d blood effects\n", speedIn,
+              car->corpus->velocity().x, downed(), game::Blood::countParticleSys);
+  EXPECT_GE(downed(), 3);
+  EXPECT_GE(game::UI::ui->countDamagedPart, 2) << "limbs the car knocked bled";
+  platform::Vec2 centre{};
+  int n = 0;
+  for (auto* z : zombies)
+    if (z->shotDown)
+      for (auto& b : z->rb2ds) centre = centre + b->transform().position().xy(), ++n;
+  centre = centre * (1.0f / static_cast<float>(n));
+  ASSERT_GT(game::Blood::countParticleSys, 0) << "blood is flowing";
+  const platform::Pixels shot = Shoot(renderer, {centre.x, centre.y + 0.5f}, 3.6f, "ragdoll_pile.png");
+  int red = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const platform::Color c = shot.At(x, y);
+      red += c.r > 0.45f && c.g < 0.15f && c.b < 0.15f;
+    }
+  EXPECT_GT(red, 30) << "blood shows in the picture";
+  for (int i = 0; i < 60 * 20 && !allDown(); ++i) runtime_->Frame(1.0f / 60);
+  EXPECT_TRUE(allDown());
+  EXPECT_EQ(game::UI::ui->countShotDown, 6) << "each counted once";
+  runtime_->RemoveSubsystem(&renderer);
+  game::Blood::SetCurrentColor(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/bullet.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
@@ -303,6 +304,32 @@ TEST_F(ArmorTest, GroundContactsWearThePlateDownAndOtherContactsDoNot) {
   EXPECT_FALSE(p.armor->fj2d) << "the joint is gone";
   EXPECT_EQ(p.plate->parent(), nullptr) << "the plate left the car's hierarchy";
   EXPECT_GT(p.body->velocity().y, 3) << "and was pushed off";
+}
+
+// A trooper's bullet (the shipped template) costs the plate its `damage`: 1 leaves it on, 50 breaks a
+// fresh plate at once.
+TEST_F(ArmorTest, ATroopersBulletCostsThePlateItsDamage) {
+  struct Case {
+    int damage, endurance;
+    bool broken;
+  };
+  for (Case c : {Case{1, 29, false}, Case{50, -20, true}}) {
+    SCOPED_TRACE(testing::Message() << "damage " << c.damage);
+    Plate p = MakePlate();
+    SceneObject* b = platform::Instantiate(content_->Template("Bullet"), Vec2{-1.5f, 1}, 0.0f);
+    roots_.push_back(b);
+    ASSERT_EQ(b->tag, "BULLET");
+    b->Get<game::Bullet>()->damage = c.damage;
+    auto* body = b->Get<RigidBody>();
+    body->SetGravityScale(0);
+    body->SetVelocity({40, 0});
+    Frames(20);
+    EXPECT_TRUE(b->Get<game::Bullet>()->stopped()) << "the bullet never reached the plate";
+    EXPECT_EQ(p.armor->endurance, c.endurance);
+    EXPECT_EQ(p.armor->broken(), c.broken);
+    EXPECT_EQ(p.plate->parent() == nullptr, c.broken);
+    Clear();
+  }
 }
 
 // The break-off push is the plate's mass x 300 / time scale for one step: whatever the slow motion,

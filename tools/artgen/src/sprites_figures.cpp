@@ -1,7 +1,8 @@
-// Zombie, trooper and driver body parts for ragdolls, drawn upright and facing right as
-// art/zombie_*.svg, art/trooper_*.svg and art/driver_*.svg (the driver in a racing suit and helmet, no
-// legs: they stay in the car); every part's pivot is its centre. Sizes are human: about
-// 1.85 m from head to heel at 128 px per metre. The trooper's gun is drawn here.
+// Zombie, trooper, driver and flying-zombie body parts for ragdolls, drawn upright and facing right as
+// art/zombie_*.svg, art/trooper_*.svg, art/driver_*.svg (the driver in a racing suit and helmet, no
+// legs: they stay in the car) and art/flymeat_*.svg; every part's pivot is its centre. Sizes are human:
+// about 1.85 m from head to heel at 128 px per metre. The trooper's gun is drawn here; its bullet and
+// muzzle splashes are files too.
 #include "tools/artgen/src/draw_util.h"
 
 namespace artgen {
@@ -41,6 +42,11 @@ void addFigureSprites(std::vector<SpriteDef>& out) {
   addParts(out, "trooper");
   addParts(out, "driver", true);
   out.push_back(sprite("trooper_gun", 104, 36, 128, Group::World, trooperGun, {0.32f, 0.2f}));
+  // The flying zombie, its parts sized like the plain zombie's; the troopers' bullet and muzzle splashes.
+  addParts(out, "flymeat");
+  out.push_back(svgSprite("trooper_bullet", 40, 10, 128, Group::World));
+  for (int i = 0; i < 3; ++i)
+    out.push_back(svgSprite("trooper_splash_" + std::to_string(i), 72, 48, 128, Group::World, {0.0f, 0.5f}));
 }
 
 }  // namespace artgen
