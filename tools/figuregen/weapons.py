@@ -152,6 +152,17 @@ def spawn_area(size=(30.0, 40.0)):
         {"type": "AreaSpawnFlyMeat", "enemyFlyMeat": [{"template": "FlyMeat"}]}]}
 
 
+def vehicle_with_trooper():
+    """The enemy vehicle (content/templates/EnemyVehicle.json, drawn by hand) with a trooper riding on
+    its seat. The trooper's limbs stay out of the simulation while it stands, so they follow the seat."""
+    with open(os.path.join(OUT, "EnemyVehicle.json")) as f:
+        doc = json.load(f)
+    doc["name"] = "EnemyVehicle_Trooper"
+    seat = next(c for c in doc["children"] if c["name"] == "Seat")
+    seat.setdefault("children", []).append({"template": "Trooper_OnCar", "name": "Trooper"})
+    return doc
+
+
 def write(doc):
     with open(os.path.join(OUT, doc["name"] + ".json"), "w") as f:
         json.dump(doc, f, indent=1)
@@ -159,7 +170,7 @@ def write(doc):
 
 
 def main():
-    for d in [bullet(), *sparks(), spawn_area(), trooper(), trooper_on_car(), fly_meat()]:
+    for d in [bullet(), *sparks(), spawn_area(), trooper(), trooper_on_car(), fly_meat(), vehicle_with_trooper()]:
         write(d)
         print(d["name"])
 
