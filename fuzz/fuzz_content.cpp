@@ -1,5 +1,6 @@
 // Content files as a player or a modder may leave them: the first byte picks the kind (project file,
-// scene, template), the rest is the file's text. A bad file must give a ContentError, never a crash.
+// scene, template, level as a Tiled map), the rest is the file's text. A bad file must give a ContentError,
+// never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::World& world = fuzz::TheWorld();
   platform::Json doc = platform::Json::parse(data + 1, data + size, nullptr, false);
   if (doc.is_discarded()) return 0;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:  // project.json
       try {
         platform::ProjectSettings project = platform::ParseProjectSettings(doc, "project.json");
@@ -30,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       game::ConfigureStartup(world.content->project().settings);
       break;
     case 1:  // a scene, built and run for a few frames
+    case 3:  // a level as a Tiled map, the same
       world.source->doc = std::move(doc);
+      world.source->tiled = data[0] % 4 == 3;
       if (world.Load("Fuzz")) world.Frames(3);
+      world.source->tiled = false;
       world.Load("Blank");
       break;
     case 2: {  // a template, loaded into a library of its own so the shipped templates stay as they are

@@ -27,7 +27,9 @@ FuzzSceneSource::FuzzSceneSource(platform::ContentLibrary& content) : content_(c
 const std::vector<std::string>& FuzzSceneSource::buildList() const { return scenes_; }
 
 void FuzzSceneSource::Build(const std::string& name, platform::Scene& scene) {
-  if (name == "Fuzz") return content_.BuildFromJson(doc, "fuzz.json", scene);
+  if (name == "Fuzz")
+    return tiled ? content_.BuildFromTiled(doc, "fuzz.tmj", scene)
+                 : content_.BuildFromJson(doc, "fuzz.json", scene);
   if (name == "Blank")
     return content_.BuildFromJson(platform::Json{{"objects", platform::Json::array()}}, "blank.json", scene);
   content_.Build(name, scene);

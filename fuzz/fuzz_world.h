@@ -29,6 +29,7 @@ class FuzzSceneSource : public platform::SceneSource {
   void Build(const std::string& name, platform::Scene& scene) override;
 
   platform::Json doc;
+  bool tiled = false;  // "Fuzz" is a Tiled map, not a JSON scene
 
  private:
   platform::ContentLibrary& content_;

@@ -1,6 +1,6 @@
 #pragma once
-// Loading the game's content: content/project.json, scenes (content/scenes/NAME.json) and templates
-// (content/templates/NAME.json) through the type registry.
+// Loading the game's content: content/project.json, scenes (content/scenes/NAME.json, or a level as a
+// Tiled map, content/maps/NAME.tmj) and templates (content/templates/NAME.json) through the type registry.
 //
 // Object entries:
 //   {"name": "Car", "tag": "CAR", "layer": 12 or "CarBody", "active": true,
@@ -8,8 +8,8 @@
 //    "components": [{"type": "RigidBody", "mass": 2, ...}], "children": [ ... ]}
 // A placed template:
 //   {"template": "Car_1", "name": ..., "position": ..., ...,
-//    "overrides": [{"path": "Body/Wheel", "active": false, "components": {"WheelJoint": {"useMotor": false}}}],
-//    "children": [ ... extra children ... ]}
+//    "overrides": [{"path": "Body/Wheel", "active": false, "components": {"WheelJoint": {"useMotor":
+//    false}}}], "children": [ ... extra children ... ]}
 // References in fields: {"path": "A/B"} (from the scene's roots, or from a template's root; "" is the
 // template root itself), {"template": "Name"} (a template's root), or null. Sprites, clips and curves use
 // the codecs of their modules. Unknown keys, component types and fields are errors; every error names
@@ -54,10 +54,14 @@ class ContentLibrary : public SceneSource {
   const std::filesystem::path& root() const { return root_; }
 
   const std::vector<std::string>& buildList() const override { return project_.scenes; }
-  /// Builds content/scenes/<name>.json into `scene`. Throws ContentError.
+  /// Builds the level content/maps/<name>.tmj (a Tiled map, see platform/content/tiled.h) when there is
+  /// one, else content/scenes/<name>.json, into `scene`. Read at every load: a saved map shows on the
+  /// next load without a rebuild. Throws ContentError.
   void Build(const std::string& name, Scene& scene) override;
   /// Builds a scene from parsed JSON; `fileLabel` names it in errors.
   void BuildFromJson(const Json& doc, const std::string& fileLabel, Scene& scene);
+  /// Builds a scene from a parsed Tiled JSON map (.tmj); `fileLabel` names it in errors.
+  void BuildFromTiled(const Json& doc, const std::string& fileLabel, Scene& scene);
 
   /// The template of this name, loaded on first use from content/templates/<name>.json. Templates live
   /// outside every scene and get no callbacks. Throws ContentError.
@@ -65,6 +69,8 @@ class ContentLibrary : public SceneSource {
   /// Adds a template from parsed JSON (tests, tools). Throws ContentError.
   const SceneObject& AddTemplate(const std::string& name, const Json& doc, const std::string& fileLabel);
   bool HasTemplateFile(const std::string& name) const;
+  /// Whether a template of this name is loaded or has a file.
+  bool HasTemplate(const std::string& name) const { return templates_.count(name) || HasTemplateFile(name); }
 
  private:
   friend class ContentFileLoader;

@@ -177,7 +177,7 @@ TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {
   std::filesystem::path content = test::TempPath("refuse_content");
   std::filesystem::remove_all(content);
   std::filesystem::copy(SCRAPDRIVE_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
-  std::ofstream(content / "scenes" / "Map_1.json", std::ios::app) << "\n";
+  std::ofstream(content / "maps" / "Map_1.tmj", std::ios::app) << "\n";
   refused({"--headless", "--content", content.string(), "--replay", run.file}, "recorded on other content");
   // Not a recording at all, and a missing file.
   std::string text = test::TempPath("refuse_text.rec");

@@ -323,17 +323,24 @@ def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(5
 
 
 def write_canvas_template():
-    """Writes content/templates/LevelCanvas.json: the HUD, skip, pause and result panels of every level."""
-    path = os.path.join(os.path.dirname(__file__), "..", "..", "content", "templates", CANVAS_TEMPLATE + ".json")
+    """Writes content/templates/LevelCanvas.json (or $MAPGEN_OUT/LevelCanvas.json beside the drafts): the
+    HUD, skip, pause and result panels of every level."""
+    out = os.environ.get("MAPGEN_OUT")
+    path = (os.path.join(out, CANVAS_TEMPLATE + ".json") if out else
+            os.path.join(os.path.dirname(__file__), "..", "..", "content", "templates", CANVAS_TEMPLATE + ".json"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(canvas_template(), f, indent=1)
         f.write("\n")
 
 
 def write_scene(name, pts, objects):
-    """Writes content/scenes/<name>.json, and the canvas template the level places."""
+    """Writes the level's first draft, content/scenes/<name>.json (or $MAPGEN_OUT/<name>.json: the Tiled
+    converter, tools/tiled/convert.py, reads it from there), and the canvas template the level places."""
     write_canvas_template()
-    root = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json")
+    out = os.environ.get("MAPGEN_OUT")
+    root = (os.path.join(out, name + ".json") if out else
+            os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json"))
     os.makedirs(os.path.dirname(root), exist_ok=True)
     with open(root, "w") as f:
         language = {"name": "Language", "components": [{"type": "Language"}]}

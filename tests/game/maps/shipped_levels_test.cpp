@@ -75,16 +75,14 @@ TEST_F(ShippedLevelsTest, ASpawnerListThatDisagreesWithTheCarCountIsAContentErro
 TEST_F(ShippedLevelsTest, EveryLevelPlacesTheOneHud) {
   for (const std::string& level : Levels(*content_)) {
     SCOPED_TRACE(level);
-    std::ifstream in(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content/scenes/" + level + ".json");
+    std::ifstream in(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content/maps/" + level + ".tmj");
     Json doc = Json::parse(in);
     int placed = 0;
-    for (const Json& o : doc["objects"]) {
-      placed += o.value("template", "") == "LevelCanvas";
-      EXPECT_FALSE(!o.contains("template") && o.contains("components") &&
-                   std::any_of(o["components"].begin(), o["components"].end(),
-                               [](const Json& c) { return c.value("type", "") == "UI"; }))
-          << "the level inlines a canvas of its own: " << o.value("name", "");
-    }
+    for (const Json& p : doc["properties"]) placed += p["name"] == "hud" && p["value"] == "LevelCanvas";
+    for (const Json& layer : doc["layers"])
+      for (const Json& o : layer.value("objects", Json::array()))
+        EXPECT_NE(o.value("type", ""), "LevelCanvas")
+            << "the level places a second canvas: " << o.value("name", "");
     EXPECT_EQ(placed, 1);
 
     runtime_->LoadSceneNow(level);
