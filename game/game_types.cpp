@@ -1,6 +1,8 @@
 #include "game/game_types.h"
 
 #include "game/audio/sounds_manager.h"
+#include "game/enemies/enemy_vehicle.h"
+#include "game/enemies/weapon_types.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/level_types.h"
 #include "game/progress/progress.h"
@@ -24,12 +26,14 @@ void RegisterGameTypes() {
   platform::RegisterAudioTypes();
   RegisterProgressTypes();
   RegisterVehicleTypes();
+  RegisterEnemyVehicleType();
   RegisterAudioTypes();
   RegisterLevelTypes();
   RegisterHostTypes();
   RegisterStartupTypes();
   RegisterSettingsTypes();
   RegisterWorldTypes();
+  RegisterWeaponTypes();
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@
 #include "app/src/scene_stats.h"
 #include "game/audio/sounds_manager.h"
 #include "game/common/prefs.h"
+#include "game/enemies/weapon_types.h"
 #include "game/game_types.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/autopilot.h"
@@ -36,6 +37,7 @@
 #include "game/settings/settings.h"
 #include "game/startup/language.h"
 #include "game/startup/startup.h"
+#include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/world/world_types.h"
 #include "platform/audio/clip_catalog.h"
@@ -622,6 +624,8 @@ int Run(const Options& options) {
     if (Json level = game::DumpLevel(); !level.is_null()) {
       report["level"] = level;
       report["world"] = game::DumpWorld();
+      report["world"].update(game::DumpShooting());  // zombiesAlive, screams, bulletsActive
+      report["world"]["armorPlates"] = game::DumpArmorPlates();
     }
     if (Json g = ghost.Dump(); !g.is_null()) report["ghost"] = g;
     Json perf = physics.PerfReport();

@@ -12,6 +12,8 @@ inline constexpr std::string_view kMeat = "MEAT";
 inline constexpr std::string_view kBullet = "BULLET";
 inline constexpr std::string_view kBulletPlayer = "BULLET_PLAYER";
 inline constexpr std::string_view kCarPreview = "CAR_PREVIEW";
+/// The limbs of the player's driver (never "CAR": the driver is no part of the car).
+inline constexpr std::string_view kDriver = "DRIVER";
 }  // namespace tags
 
 namespace layers {
@@ -22,6 +24,7 @@ inline constexpr int kCarWheels = 13;
 inline constexpr int kEnemyRoot = 14;
 inline constexpr int kGunTargetA = 15;
 inline constexpr int kHurtsDriver = 16;
+inline constexpr int kDriver = 17;  // the driver's limbs: meet neither the car nor each other
 inline constexpr int kFlyingZombie = 18;
 inline constexpr int kGunTargetB = 21;
 inline constexpr int kLoosePieces = 22;

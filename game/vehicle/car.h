@@ -139,7 +139,8 @@ class CarDestroyer : public platform::Behaviour {
 /// suspensionFrequency (first wheel joint), wheelRadius (first wheel), stages by part word.
 platform::Json DumpCar();
 
-/// Registers every component type of the vehicle folder. Safe to call more than once.
+/// Registers every component type of the vehicle folder (and the driver's, which every car seats).
+/// Safe to call more than once.
 void RegisterVehicleTypes();
 
 }  // namespace game

@@ -5,12 +5,14 @@
 
 namespace game {
 
-/// Registers the obstacles, towers, blood effects, saws and scene helpers (and the pool's types).
+/// Registers the obstacles, towers, blood effects, saws and scene helpers (and the pool's and the enemy
+/// figures' types, the limbs among them).
 /// Safe to call more than once.
 void RegisterWorldTypes();
 
 /// {"obstacles": {"total", "broken"}, "towers": {"total", "collapsed"}, "piecesSwitchedOff",
-///  "pool": {template name: {"instances", "active"}}, "bloodActive", "obstacleSounds", "towerSounds"}
+///  "pool": {template name: {"instances", "active"}}, "bloodActive", "obstacleSounds", "towerSounds",
+///  "enemies": {"total", "downed", "active"}}
 /// over every obstacle and tower of the scene, switched off or not.
 platform::Json DumpWorld();
 

@@ -55,10 +55,14 @@ TEST_P(WorldRunTest, TheAutopilotDrivesThroughTheWorldToTheFinish) {
   EXPECT_GT(broken * 2, obstacles) << "most obstacles broken: " << world.dump();
   EXPECT_GT(collapsed * 2, towers) << world.dump();
   EXPECT_GT(world["piecesSwitchedOff"].get<int>(), 0) << "the clean-up switched off what lay far behind";
-  EXPECT_EQ(world["pool"].size(), 6u);
+  EXPECT_EQ(world["pool"].size(), 7u) << "six blood effects and the troopers' bullet";
+  EXPECT_TRUE(world["pool"].contains("Bullet"));
+  for (const char* key : {"zombiesAlive", "screams", "bulletsActive"}) EXPECT_TRUE(world[key].is_number()) << key;
   // The run's peaks, where the report has them.
   const json& perf = rep["perf"];
-  if (perf.contains("maxAwakeBodies")) EXPECT_LE(perf["maxAwakeBodies"].get<int>(), 600);
+  if (perf.contains("maxAwakeBodies")) {
+    EXPECT_LE(perf["maxAwakeBodies"].get<int>(), 600);
+  }
   std::cout << c.scene << ": " << world.dump() << " perf " << perf.dump() << "\n";
 }
 

@@ -33,11 +33,17 @@ START = (0, 1.6)
 OBSTACLES = [(25, 'C'), (140, 'F'), (185, 'B'), (352, 'S'), (410, 'C'), (500, 'F')]
 TOWERS = [(525, 'T')]
 SAWS = []
+# Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1).
+ENEMIES = [(90, 'Z'), (92, 'Z'), (180, 'Z'), (182, 'Z'), (210, 'R'), (240, 'Z'), (305, 'Z'), (335, 'R'),
+           (405, 'Z'), (407, 'Z'), (470, 'Z'), (510, 'Z'), (512, 'Z'), (630, 'R')]
+VEHICLES = [(62, 'V')]
+FLY_AREAS = [(561, 604)]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=760)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_1", pts, objects)
 
 

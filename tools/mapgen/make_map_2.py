@@ -37,11 +37,18 @@ OBSTACLES = [(18, 'C'), (34, 'F'), (170, 'S'), (205, 'B'), (222, 'C'), (405, 'F'
              (960, 'B'), (990, 'S')]
 TOWERS = [(415, 'T'), (522, 'TT')]
 SAWS = [228, 975]
+# Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1).
+ENEMIES = [(90, 'Z'), (92, 'Z'), (150, 'Z'), (152, 'Z'), (154, 'Z'), (240, 'R'), (310, 'Z'), (312, 'Z'),
+           (350, 'Z'), (430, 'R'), (470, 'Z'), (472, 'Z'), (600, 'Z'), (602, 'Z'), (690, 'R'), (800, 'Z'),
+           (802, 'Z'), (1000, 'R')]
+VEHICLES = [(62, 'VR')]
+FLY_AREAS = [(553, 595), (903, 950)]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1130)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_2", pts, objects)
 
 

@@ -43,13 +43,20 @@ OBSTACLES = [(20, 'C'), (35, 'F'), (172, 'B'), (190, 'C'), (226, 'F'), (238, 'S'
              (695, 'S'), (800, 'B'), (960, 'C'), (1215, 'S'), (1235, 'F')]
 TOWERS = [(140, 'T'), (972, 'TT')]
 SAWS = [196, 1225]
+# Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1).
+ENEMIES = [(90, 'Z'), (92, 'Z'), (120, 'Z'), (180, 'R'), (260, 'Z'), (262, 'Z'), (350, 'Z'), (352, 'Z'),
+           (420, 'R'), (600, 'Z'), (602, 'Z'), (604, 'Z'), (700, 'R'), (830, 'Z'), (832, 'Z'), (900, 'Z'),
+           (1000, 'R'), (1150, 'Z'), (1152, 'Z'), (1350, 'R')]
+VEHICLES = [(62, 'VR'), (640, 'V')]
+FLY_AREAS = [(531, 598), (743, 790), (1275, 1328)]
 
 
 def main():
     # The biggest jump: some 80 m from the lip to a second after the landing, so a wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510,
                                         look_ahead=40.0, trigger_lens=(9.0, 19.0))
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_3", pts, objects)
 
 

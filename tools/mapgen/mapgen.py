@@ -161,6 +161,13 @@ def canvas():
                          {"time": 0.6, "value": [1, 1, 1, 1]}]}]}],
              "transitions": [{"from": "Full", "trigger": "Empty", "to": "Empty", "duration": 0}]}],
            children=[ui("Needle", [0.5, 0], [0.5, 0.108], [0, 104], [24, 130], [image("ui_fuel_needle", raycast=False)])]),
+        # The driver's health: a dark frame under the fuel gauge and the red bar stretched over it, which
+        # the Healthbar shortens from its right end as the driver is hurt.
+        ui("HealthBar", [0, 1], [0, 1], [60, -300], [260, 30], [
+            image("ui_white", "#000000a0", raycast=False),
+            {"type": "Healthbar", "bar": {"path": "Canvas/HUD/HealthBar/Bar"}}],
+           children=[ui("Bar", None, None, [0, 0], None, [image("ui_white", "#d8342aff", raycast=False)],
+                        stretch=True)]),
         ui("Progress", [0.5, 1], [0.5, 1], [0, -50], [800, 36], [
             image("ui_white", "#00000080", raycast=False),
             {"type": "Slider", "interactable": False, "fill": {"path": "Canvas/HUD/Progress/Fill"},

@@ -6,7 +6,9 @@ A make_map_N.py script calls place(objects, pts, OBSTACLES, TOWERS, SAWS) after 
 """
 
 KINDS = {"C": "Obstacle_Crates", "F": "Obstacle_Fence", "B": "Obstacle_Barrels", "S": "Obstacle_Stones",
-         "T": "Tower_Small", "TT": "Tower_Tall"}
+         "T": "Tower_Small", "TT": "Tower_Tall", "Z": "Zombie", "R": "Trooper"}
+VEHICLES = {"V": "EnemyVehicle", "VR": "EnemyVehicle_Trooper"}
+VEHICLE_CLEARANCE = 1.0  # the vehicle's root above the ground: its wheels hang 0.92 below it
 FIELD_GAP = 45.0   # structures closer than this share one activation area
 LEAD_IN = 30.0     # an area starts this far before its first structure
 SAW_HEIGHT = 3.7   # the disc's centre above the ground: high enough for a car on its wheels to pass
@@ -57,20 +59,42 @@ def strips():
     return out
 
 
-def place(objects, pts, obstacles, towers, saws):
+def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_areas=()):
     """Adds the world to a level's roots. obstacles: [(x, kind letter)], towers: [(x, "T" or "TT")],
-    saws: [x]. Replaces the static backdrop by the scrolling strips."""
+    saws: [x], enemies: [(x, "Z" zombie or "R" trooper)] standing on the ground, vehicles: [(x, "V" or
+    "VR" with a trooper riding)], fly_areas: [(x0, x1)] stretches over drops where flying zombies
+    spawn. Replaces the static backdrop by the scrolling strips.
+
+    Obstacles, towers and standing enemies share activation areas, so a field wakes as the car comes.
+    Enemy vehicles stay out of them: they drive from the start, and the opening shot looks at the first.
+    A trooper aims by its gun's position vector from the world origin, which is true only far out along
+    +x with a small |y|: keep troopers at x of 150 or more, where the ground's |y| is a few percent of x."""
+    for x, kind in enemies:
+        if kind == "R" and x < 150:
+            raise ValueError(f"a trooper at x={x} would not aim at the driver: place it at x >= 150")
     camera = next(o for o in objects if o.get("name") == "Main Camera")
     camera.setdefault("children", []).extend(strips())
     objects[:] = [o for o in objects if o.get("name") != "Backdrop"]
 
     world = []
-    structures = sorted([(x, k) for x, k in obstacles] + [(x, k) for x, k in towers])
+    structures = sorted([(x, k) for x, k in obstacles] + [(x, k) for x, k in towers] + list(enemies))
     for i, (x, kind) in enumerate(structures):
         world.append({"template": KINDS[kind], "name": f"{KINDS[kind]}_{i}",
                       "position": [x, round(ground_y(pts, x), 3)]})
     for i, x in enumerate(saws):
         world.append({"template": "Saw", "name": f"Saw_{i}", "position": [x, round(ground_y(pts, x) + SAW_HEIGHT, 3)]})
+
+    for i, (x, kind) in enumerate(vehicles):
+        world.append({"template": VEHICLES[kind], "name": f"{VEHICLES[kind]}_{i}",
+                      "position": [x, round(ground_y(pts, x) + VEHICLE_CLEARANCE, 3)]})
+    for i, (x0, x1) in enumerate(fly_areas):
+        # The car falls through the area: it reaches from the drop's floor to well above the lip.
+        ys = [ground_y(pts, x0 + (x1 - x0) * t / 8) for t in range(9)]
+        height = max(ys) - min(ys) + 30
+        world.append({"template": "AreaSpawnFlyMeat", "name": f"AreaSpawnFlyMeat_{i}",
+                      "position": [round((x0 + x1) / 2, 3), round(min(ys) + height / 2 - 2, 3)],
+                      "overrides": [{"path": "", "components": {
+                          "BoxCollider": {"size": [round(x1 - x0, 3), round(height, 3)]}}}]})
 
     fields = []
     for x, _ in structures:

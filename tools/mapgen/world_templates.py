@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the destructible world's templates into content/templates: four obstacle kinds, two towers,
-the level saw, the blood effects the pool serves and the pool itself.
+the level saw, the blood effects the pool serves and the pool itself (which serves the troopers' bullet too).
 
 Run from the repository root: python3 tools/mapgen/world_templates.py
 """
@@ -158,7 +158,8 @@ def blood_effects():
 
 
 def pool():
-    names = ["SplashHit_1", "SplashHit_2", "SplashHit_3", "SplashHit_4", "SplashHit_5", "SplashHitWave"]
+    # The blood effects, and the troopers' bullet (tools/figuregen/weapons.py writes it).
+    names = ["SplashHit_1", "SplashHit_2", "SplashHit_3", "SplashHit_4", "SplashHit_5", "SplashHitWave", "Bullet"]
     return {"name": "PoolObjects", "components": [
         {"type": "PoolObjects", "initCount": 8, "prefabs": [{"template": n} for n in names]}]}
 

@@ -5,6 +5,7 @@ scene build list.
     python3 tools/tiled/convert.py                 # every level: run its generator, convert, write
     python3 tools/tiled/convert.py --from DIR      # convert DIR/Map_N.json drafts instead
     python3 tools/tiled/convert.py --out DIR       # write DIR/maps/*.tmj and DIR/templates/*.json only
+    python3 tools/tiled/convert.py --content C --from DIR --out OUT  # drafts placing the templates of C
 
 The generators (tools/mapgen/make_map_N.py) write a level's first draft as a JSON scene; this script
 turns each into a .tmj that a designer edits from then on in Tiled. What a level holds once becomes map
@@ -244,12 +245,12 @@ class MapWriter:
         return self.placed(root["name"], tname, pos, root.get("rotation", 0.0), props,
                            box_of(inst, box is not None), tmpl)
 
-    def placed(self, name, tname, pos, rotation, props, box, tmpl):
+    def placed(self, name, tname, pos, rotation, props, box, tmpl, scale=None):
         rect = None
         x, y = pos
         if box is not None:
             (w, h), (ox, oy) = box
-            s = scale2(tmpl.get("scale", 1))
+            s = scale2(tmpl.get("scale", 1) if scale is None else scale)
             a = math.radians(rotation)
             cx = x + math.cos(a) * ox * s[0] - math.sin(a) * oy * s[1]
             cy = y + math.sin(a) * ox * s[0] + math.cos(a) * oy * s[1]
@@ -263,6 +264,8 @@ class MapWriter:
         if "children" in root:
             raise ConvertError(f"{self.name}: a placement of {tname} with children of its own")
         tmpl = load_template(tname, self.templates)
+        box = box_of(tmpl, trigger_box(tmpl) is not None)
+        scale = root.get("scale")  # the root's own, then its overrides' (they apply after it)
         props = []
         for o in root.get("overrides", []):
             path = o.get("path", "")
@@ -278,10 +281,20 @@ class MapWriter:
             if "rotation" in o:
                 props.append(self.prop(pre + "rotation", float(o["rotation"])))
             if "scale" in o:
+                if not path:
+                    scale = o["scale"]
                 s = scale2(o["scale"])
                 props += [self.prop(pre + "scaleX", float(s[0])), self.prop(pre + "scaleY", float(s[1]))]
             for ctype, fields in o.get("components", {}).items():
                 for k, v in fields.items():
+                    if box is not None and not path and ctype == "BoxCollider" and first_box(tmpl) is \
+                            trigger_box(tmpl) and k in ("size", "offset"):
+                        # The rectangle is the trigger's area: an override of its size is the
+                        # rectangle's size, one of its offset moves the rectangle with it.
+                        size, offset = box
+                        box = (tuple(v), offset) if k == "size" else (size, tuple(v))
+                        if k == "size":
+                            continue
                     props.append(self.prop(pre + ctype + "." + k, v))
         for k in ("tag", "layer", "active"):
             if k in root:
@@ -292,9 +305,8 @@ class MapWriter:
         pos = root.get("position", [0, 0])
         if len(pos) == 3:
             props.append(self.prop("z", float(pos[2])))
-        box = trigger_box(tmpl)
-        return self.placed(root.get("name", ""), tname, tuple(pos[:2]), root.get("rotation", 0.0), props,
-                           box_of(tmpl, box is not None), tmpl)
+        return self.placed(root.get("name", ""), tname, tuple(pos[:2]), root.get("rotation", 0.0), props, box,
+                           tmpl, scale)
 
     def ground(self, root):
         chain = None
@@ -455,6 +467,11 @@ def scale2(s):
     return list(s[:2])
 
 
+def first_box(obj):
+    """The first BoxCollider of an entry's own components (the one an override of BoxCollider sets)."""
+    return next((c for c in obj.get("components", []) if c.get("type") == "BoxCollider"), None)
+
+
 def box_of(obj, has):
     """(size, offset) of an entry's root trigger box, when it has one."""
     if not has:
@@ -545,8 +562,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--from", dest="source", help="a folder of Map_N.json drafts (default: run the generators)")
     ap.add_argument("--out", help="write DIR/maps and DIR/templates instead of content/ (the scenes stay)")
+    ap.add_argument("--content", help="the content folder whose templates the drafts place (default: content/)")
     ap.add_argument("maps", nargs="*", help="levels to convert (default: every Map_N of the build list)")
     args = ap.parse_args()
+    if args.content:
+        if not (args.source and args.out):
+            sys.exit("convert: --content takes --from and --out (the game's content stays as it is)")
+        global CONTENT
+        CONTENT = os.path.abspath(args.content)
     names = args.maps or level_names()
     out = args.out or CONTENT
     try:

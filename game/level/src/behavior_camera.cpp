@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/audio/car_sound.h"
+#include "game/enemies/enemy_vehicle.h"
 #include "game/level/level_manager.h"
 #include "game/level/slow_mo_manager.h"
 #include "game/level/ui.h"
@@ -38,7 +39,8 @@ void BehaviorCamera::OnDestroy() {
 }
 
 void BehaviorCamera::OnBegin() {
-  // The enemy vehicle (enemyCar) is looked up here once enemy vehicles exist.
+  if (EnemyVehicle* enemy = platform::FindFirst<EnemyVehicle>())
+    enemyCar = platform::Ref<platform::SceneObject>(&enemy->object());
   if (auto* finish = platform::FindFirst<LevelManager>(); finish && vcamFinish)
     vcamFinish->follow = platform::Ref<platform::SceneObject>(&finish->object());
   if (Car* found = platform::FindFirst<Car>()) {
@@ -119,8 +121,7 @@ void BehaviorCamera::OnPhysicsStep() {
     platform::Vec2 v = carBody->velocity();
     vcamMain->orthographicSize = curveCameraDistance.Evaluate(std::sqrt(v.x * v.x + v.y * v.y));
   }
-  // The group view, by the distance from the car's fuel tank to the enemy vehicle. Enemy vehicles come
-  // with a later part of the game: until then enemyCar stays empty.
+  // The group view, by the distance from the car's fuel tank to the enemy vehicle.
   platform::SceneObject* tank = car ? car->fuelTank.get() : nullptr;
   if (enemyCar && tank) {
     platform::Vec2 a = tank->transform().position().xy(), b = enemyCar->transform().position().xy();

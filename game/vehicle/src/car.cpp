@@ -3,18 +3,19 @@
 #include <cmath>
 #include <limits>
 
-#include "game/common/types.h"
 #include "game/audio/car_sound.h"
 #include "game/audio/sounds_manager.h"
+#include "game/common/types.h"
+#include "game/enemies/enemy_vehicle.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/behavior_camera.h"
 #include "game/level/ui.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
-#include "game/vehicle/class_refs.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
 #include "game/vehicle/parts.h"
+#include "game/vehicle/weapon_gun.h"
 #include "platform/core/class_state.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"

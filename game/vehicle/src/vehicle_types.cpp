@@ -1,13 +1,17 @@
 // Registration of the vehicle's component types and the run report's car section.
 
 #include "game/common/types.h"
+#include "game/enemies/enemy_types.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/car_script.h"
 #include "game/vehicle/controls.h"
 #include "game/vehicle/effects.h"
+#include "game/vehicle/health_bar.h"
 #include "game/vehicle/parts.h"
+#include "game/vehicle/weapon_gun.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/core/runtime.h"
 #include "platform/curve/curve_codec.h"
@@ -36,6 +40,14 @@ std::function<void(const CarList&, platform::FieldReader&)> SpawnerCarsCheck() {
 
 void RegisterVehicleTypes() {
   auto& reg = platform::TypeRegistry::Get();
+  platform::RegisterUiTypes();
+  // Every car seats a driver.
+  RegisterEnemyTypes();
+  reg.Register<Healthbar, platform::Behaviour>("Healthbar", [](TypeBuilder<Healthbar>& t) {
+    t.Field("bar", &Healthbar::bar);
+    t.Field("sizeX", &Healthbar::sizeX);
+    t.Operation("SetValue", &Healthbar::SetValue);
+  });
   reg.Register<Silencer, platform::Behaviour>("Silencer", [](TypeBuilder<Silencer>& t) {
     t.Field("flame", &Silencer::flame);
     t.Field("startEngine", &Silencer::startEngine);
@@ -89,6 +101,22 @@ void RegisterVehicleTypes() {
     t.Field("texto", &SpawnCar::texto);
   });
   reg.Register<CarDestroyer, platform::Behaviour>("CarDestroyer");
+  reg.Register<WeaponGun, platform::Behaviour>("WeaponGun", [](TypeBuilder<WeaponGun>& t) {
+    t.Field("bullet", &WeaponGun::bullet);
+    t.Field("rateOfFire", &WeaponGun::rateOfFire);
+    t.Field("spawnPoint", &WeaponGun::spawnPoint);
+    t.Field("animatorFlash", &WeaponGun::animatorFlash);
+    t.Field("shot", &WeaponGun::shot);
+    t.Field("timeRate", &WeaponGun::timeRate);
+    t.Field("bodyCar", &WeaponGun::bodyCar);
+  });
+  reg.Register<BulletPlayer, platform::Behaviour>("BulletPlayer");
+  reg.Register<Armor, platform::Behaviour>("Armor", [](TypeBuilder<Armor>& t) {
+    t.Field("endurance", &Armor::endurance);
+    t.Field("fj2d", &Armor::fj2d);
+    t.Field("rb2d", &Armor::rb2d);
+    t.Operation("Damage", &Armor::Damage);
+  });
   reg.Register<Engine, platform::Behaviour>("Engine", [](TypeBuilder<Engine>& t) {
     t.Field("curveScale", &Engine::curveScale);
     t.Field("curveAcceleration", &Engine::curveAcceleration);

@@ -1,5 +1,6 @@
 #include "game/world/world_types.h"
 
+#include "game/enemies/enemy_types.h"
 #include "game/pool/pool_objects.h"
 #include "game/world/blood.h"
 #include "game/world/hazards.h"
@@ -12,6 +13,7 @@ using platform::TypeBuilder;
 
 void RegisterWorldTypes() {
   RegisterPoolTypes();
+  RegisterEnemyTypes();
   auto& reg = platform::TypeRegistry::Get();
   reg.Register<BreakableStructure, platform::Behaviour>(
       "BreakableStructure", [](TypeBuilder<BreakableStructure>& t) {
@@ -96,7 +98,8 @@ platform::Json DumpWorld() {
           {"pool", pool},
           {"bloodActive", Blood::countParticleSys},
           {"obstacleSounds", DestructabaleObstacle::countSounds},
-          {"towerSounds", Tower::countSounds}};
+          {"towerSounds", Tower::countSounds},
+          {"enemies", DumpEnemies()}};
 }
 
 }  // namespace game

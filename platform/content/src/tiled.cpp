@@ -504,7 +504,8 @@ class TiledMapLoader {
     if (e.layer->ground) return;  // read with the line
     const Json& o = *e.object;
     bool flip = false;
-    for (const Property& p : ReadProperties(o, e.where)) {
+    const std::vector<Property> properties = ReadProperties(o, e.where);
+    for (const Property& p : properties) {
       const std::string where = e.where + ", property " + Quote(p.name);
       if (p.name == "flipX") {
         if (p.type != "bool" || !p.value.is_boolean()) Fail(where, "wrong type: expected a bool");
@@ -553,6 +554,17 @@ class TiledMapLoader {
       if (!trigger)
         Fail(e.where, "a rectangle gives its size to a trigger, and " + Quote(e.type) +
                           " has no trigger BoxCollider on its root: use a point object");
+      // Two sizes for one trigger would leave the map showing an area the game does not use.
+      for (const Property& p : properties) {
+        const auto dot = p.name.find('.');
+        if (p.name.find('/') != std::string::npos || dot == std::string::npos ||
+            p.name.substr(dot + 1) != "size")
+          continue;
+        const TypeInfo* type = TypeRegistry::Get().Find(p.name.substr(0, dot));
+        if (type && FindComponent(*e.raw, *type) == trigger)
+          Fail(e.where + ", property " + Quote(p.name),
+               "the rectangle gives the trigger its size: resize the rectangle and drop the property");
+      }
       reader_.place = e.where;
       const FieldInfo* size = trigger->type()->FindField("size");
       const FieldInfo* offsetField = trigger->type()->FindField("offset");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "game/enemies/enemy_vehicle.h"
 #include "game/level/level_report.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
@@ -34,6 +36,12 @@ class LevelCarTest : public test::LevelTest {
         box->SetSize({2, 20});
         trigger->Add<game::CinematicTrigger>();
         scene.AddRoot(std::move(trigger));
+      }
+      if (enemyAt) {
+        auto enemy = std::make_unique<platform::SceneObject>("Raider");
+        enemy->transform().SetLocalPosition({*enemyAt, 0, 0});
+        enemy->Add<game::EnemyVehicle>();
+        scene.AddRoot(std::move(enemy));
       }
     };
   }
@@ -84,6 +92,7 @@ class LevelCarTest : public test::LevelTest {
 
   float startX = 0;
   bool withTrigger = false;
+  std::optional<float> enemyAt;
 };
 
 TEST_F(LevelCarTest, TiltingAddsTorqueBelowHalfTheMassInDegreesPerSecondAndStopDividesBy10) {
@@ -186,6 +195,37 @@ TEST_F(LevelCarTest, ACinematicTriggerFramesTheCarInSlowMotionUntilItsPointReach
   EXPECT_FLOAT_EQ(Blend(), 1.9f);
   EXPECT_LE(std::fabs(trigger->transform().position().x - car().transform().position().x), 1.0f);
   EXPECT_FALSE(trigger->Get<platform::Collider>()->enabled()) << "the trigger fires no more";
+}
+
+// The opening shot looks at the level's enemy vehicle, and the group camera frames it with the car while
+// the car's fuel tank is between 10 and 17 units from it, for at least 3 s at a time.
+TEST_F(LevelCarTest, TheDirectorFindsTheEnemyVehicleForTheOpeningShotAndTheGroupView) {
+  for (bool withEnemy : {true, false}) {
+    SCOPED_TRACE(withEnemy ? "with an enemy vehicle" : "without one");
+    if (withEnemy)
+      enemyAt = 13.0f;
+    else
+      enemyAt.reset();
+    StartLevel(true);
+    car().fuelTank = &car().object().transform().Child("Body")->object();  // at (0, 3)
+    platform::SceneObject* enemy = runtime_->scene().FindPath("Raider");
+    EXPECT_EQ(director().enemyCar.get(), enemy);
+    EXPECT_EQ(Cam("Enemy").follow.get(), enemy);
+    EXPECT_EQ(Cam("Enemy").priority(), 12);
+    ASSERT_EQ(director().targetGroup->members.size(), 2u);
+    EXPECT_EQ(director().targetGroup->members[1].target.get(), enemy);
+    RunGameSeconds(0.1);
+    if (!withEnemy) {
+      EXPECT_EQ(Cam("Group").priority(), 8) << "nothing to frame";
+      continue;
+    }
+    EXPECT_EQ(Cam("Group").priority(), 11) << "13.3 units from the tank";
+    enemy->transform().SetPosition(platform::Vec3{60, 0, 0});
+    RunGameSeconds(2.8);
+    EXPECT_EQ(Cam("Group").priority(), 11) << "held for 3 s";
+    RunGameSeconds(0.2);
+    EXPECT_EQ(Cam("Group").priority(), 8) << "released once the distance left the band";
+  }
 }
 
 TEST_F(LevelCarTest, TheMainCameraLensFollowsTheCarSpeed) {

@@ -60,7 +60,9 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"resultShown", true},
                                                  {"message", "Completed!"},
                                                  {"earned", c.earned},
-                                                 {"finishTime", nullptr}}))
+                                                 {"finishTime", nullptr},
+                                                 {"driverHealth", nullptr},
+                                                 {"driverDead", nullptr}}))
         << "completed by call, without the car crossing the finish";
 
     // Both the coins and the completed map are on disk: a kill now loses neither.

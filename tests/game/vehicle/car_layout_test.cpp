@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include "game/common/types.h"
+#include "game/enemies/player.h"
 #include "game/progress/progress.h"
 #include "game/startup/startup.h"
 #include "game/vehicle/car_script.h"
@@ -24,9 +26,14 @@ namespace {
 using game::PartName;
 using platform::SceneObject;
 
-// Solid colliders that may sit deeper than a direct child of the root, by their path below it (none
-// yet: a gun's range area is a trigger, and the driver's limbs will count as the driver's own).
-const std::set<std::string> kDeepColliderExceptions = {};
+// Solid colliders that may sit deeper than a direct child of the root, by their path below it: the
+// saw's disc hangs on its holder's wheel joint and is no part of the car's outline (a gun's range area
+// is a trigger, and the driver's limbs are the driver's own, below).
+const std::set<std::string> kDeepColliderExceptions = {"SawHolder/Disc"};
+
+// Whether an object is one of the driver's limbs (or the driver): the driver rides in the car but is no
+// part of it, so its bodies neither count in the car's mass nor stand on the ground as the car does.
+bool OfTheDriver(const platform::SceneObject& o) { return o.FindInParents<game::Player>() != nullptr; }
 
 // Cars driven by CarScript (the title screen's demo car) are exempt from every rule here: they are no
 // Car, nothing takes their colliders for the player's car, and their root carries the body and the
@@ -91,6 +98,12 @@ TEST_F(CarLayoutTest, EverySolidColliderIsOnADirectChildOfTheRoot) {
       if (c->isTrigger()) continue;
       const SceneObject& o = c->object();
       std::string path = PathBelow(o, root);
+      if (OfTheDriver(o)) {
+        EXPECT_NE(o.parent(), &root) << path << ": a driver's limb would count as a part of the car";
+        EXPECT_NE(o.tag, "CAR") << path;
+        EXPECT_EQ(o.layer, game::layers::kDriver) << path;
+        continue;
+      }
       EXPECT_NE(&o, &root) << "the root carries a solid collider";
       if (&o == &root || kDeepColliderExceptions.count(path)) continue;
       EXPECT_EQ(o.parent(), &root) << path << " is no direct child of the root";
@@ -134,6 +147,7 @@ TEST_F(CarLayoutTest, TheRootIsALightBodyWeldedToTheCar) {
     float whole = 0;
     int counted = 0;
     for (platform::RigidBody* b : car->FindAllInChildren<platform::RigidBody>()) {
+      if (OfTheDriver(b->object())) continue;
       whole += b->mass();
       if (b->object().parent() == car) ++counted;
     }
@@ -220,9 +234,10 @@ TEST_F(CarLayoutTest, EveryCarStandsOnItsWheelsAtEverySuspensionStage) {
         float lowest = 1e9f, wheelLowest[2] = {1e9f, 1e9f};
         int wheels = 0;
         for (platform::Collider* c : car->FindAllInChildren<platform::Collider>()) {
-          if (c->isTrigger()) continue;
+          if (c->isTrigger() || OfTheDriver(c->object())) continue;
           const platform::Transform& t = c->object().transform();
           if (auto* circle = dynamic_cast<platform::CircleCollider*>(c)) {
+            if (c->object().layer != 13) continue;  // a saw's disc
             if (wheels < 2) wheelLowest[wheels] = t.TransformPoint(circle->offset()).y - circle->radius();
             ++wheels;
             continue;

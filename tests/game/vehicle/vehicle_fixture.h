@@ -1,8 +1,10 @@
 #pragma once
-// A real store, a Box2D world and a runtime, with the vehicle's types registered, plus builders for a
-// small car without tuning components and a flat ground chain.
+// A real store, a Box2D world and a runtime, with the vehicle's types registered and the generated
+// sound clips known (the car templates name their guns' shots), plus builders for a small car without
+// tuning components and a flat ground chain.
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
+#include "game/world/world_types.h"
+#include "platform/audio/clip_catalog.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -29,6 +33,9 @@ class VehicleTest : public SavedGameTest {
     platform::RegisterPhysicsTypes();
     platform::RegisterUiTypes();
     game::RegisterVehicleTypes();
+    game::RegisterWorldTypes();  // the saw one car carries
+    platform::ClipCatalog::Clear();
+    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
     game::SetHost(nullptr);
     logSink_ = platform::Log::AddSink(
         [this](platform::LogLevel, std::string_view line) { logLines.emplace_back(line); });

@@ -67,10 +67,12 @@ TEST_F(ShippedWorldTest, ThePoolServesABloodEffectForEveryKind) {
   std::set<std::string> names;
   for (auto& prefab : p->prefabs) {
     ASSERT_TRUE(prefab);
+    names.insert(prefab->name);
+    if (prefab->name == "Bullet") continue;  // the troopers' bullet, pooled too
     EXPECT_NE(prefab->Get<game::Blood>(), nullptr) << prefab->name;
     EXPECT_NE(prefab->Get<platform::ParticleEmitter>(), nullptr) << prefab->name;
-    names.insert(prefab->name);
   }
+  EXPECT_TRUE(names.count("Bullet"));
   for (int k = 0; k <= static_cast<int>(game::Poolable::SplashHitWave); ++k)
     EXPECT_TRUE(names.count(std::string(game::PoolableName(static_cast<game::Poolable>(k)))))
         << game::PoolableName(static_cast<game::Poolable>(k));
@@ -111,7 +113,7 @@ TEST_P(ShippedMapWorldTest, EveryStructureIsPlacedInAnActivationAreaAndAsleepUnt
     }
   }
   ASSERT_NE(game::PoolObjects::instance.get(), nullptr);
-  EXPECT_EQ(game::PoolObjects::poolInstances.size(), 6u);
+  EXPECT_EQ(game::PoolObjects::poolInstances.size(), 7u) << "six blood effects and the troopers' bullet";
 
   // The background: scrolling strips under the camera, covering the view wherever the camera goes.
   auto strips = platform::FindAll<game::SpriteCycle>();

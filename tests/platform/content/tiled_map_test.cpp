@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -218,6 +219,48 @@ TEST_F(TiledMapTest, TheMapStandsInForTheSceneAndIsReadAtEveryLoad) {
   ExpectNear(load()->FindPath("Crate")->transform().position(), {4, 3});
 }
 
+TEST_F(TiledMapTest, TheConverterGivesATriggersOverriddenSizeToItsRectangle) {
+  // A draft places the Zone trigger (1 x 1 m, offset (0, 1)) with its size and offset overridden,
+  // turned and stretched, as the map generators place the flying-zombie areas over the drops.
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tiled_convert";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "drafts");
+  const Json draft = Json::parse(R"({"objects": [
+    {"template": "Zone", "name": "Zone_0", "position": [3, 4], "rotation": 30, "scale": [2, 1],
+     "overrides": [{"path": "", "components": {"BoxCollider": {"size": [6, 2], "offset": [1, 0.5]}}}]}]})");
+  std::ofstream(dir / "drafts" / "Draft.json") << draft.dump();
+  const std::string log = (dir / "convert.log").string();
+  const std::string command = "python3 '" SCRAPDRIVE_SOURCE_DIR "/tools/tiled/convert.py' --content '" +
+                              kDir + "' --from '" + (dir / "drafts").string() + "' --out '" +
+                              (dir / "out").string() + "' Draft >'" + log + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(log).rdbuf();
+  const Json map = platform::ReadJsonFile(dir / "out" / "maps" / "Draft.tmj", "Draft.tmj");
+
+  // The designer sees the area the game uses: the rectangle is 6 x 2 m, with no second size beside it.
+  const Json* zone = nullptr;
+  for (const Json& layer : map["layers"])
+    for (const Json& o : layer["objects"])
+      if (o["name"] == "Zone_0") zone = &o;
+  ASSERT_NE(zone, nullptr);
+  EXPECT_DOUBLE_EQ((*zone)["width"].get<double>(), 6 * 32);
+  EXPECT_DOUBLE_EQ((*zone)["height"].get<double>(), 2 * 32);
+  for (const Json& p : zone->value("properties", Json::array())) EXPECT_NE(p["name"], "BoxCollider.size");
+
+  // And the map loads to the draft's trigger: its size, offset and place.
+  platform::Scene fromDraft("Draft"), fromMap("Draft");
+  content_.BuildFromJson(draft, "Draft.json", fromDraft);
+  content_.BuildFromTiled(map, "Draft.tmj", fromMap);
+  platform::SceneObject* a = fromDraft.FindPath("Zone_0");
+  platform::SceneObject* b = fromMap.FindPath("Zone_0");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ExpectNear(b->Get<platform::BoxCollider>()->size(), {6, 2});
+  ExpectNear(b->Get<platform::BoxCollider>()->offset(), a->Get<platform::BoxCollider>()->offset());
+  ExpectNear(b->transform().position(), {3, 4});
+  EXPECT_NEAR(b->transform().rotation(), a->transform().rotation(), 1e-3);
+  ExpectNear(b->transform().localScale(), {2, 1});
+}
+
 // A one-object map (object 9, "Bad") to break in one place at a time.
 Json SmallMap() {
   return Json::parse(R"({"type": "map", "orientation": "orthogonal", "tilewidth": 32, "tileheight": 32,
@@ -309,6 +352,14 @@ TEST_F(TiledMapTest, EveryErrorNamesTheFileTheObjectAndTheReason) {
        "a rectangle's width and height are 0 or more"},
       {"duplicate id", [&](Json& m) { m["layers"][1]["objects"].push_back(object(m)); }, bad,
        "two objects have the id 9"},
+      {"a trigger's size twice",
+       [&](Json& m) {
+         object(m)["type"] = "Zone", object(m).erase("point"), object(m)["width"] = 64,
+         object(m)["height"] = 32;
+         property("BoxCollider.size", "string", "[3, 1]")(m);
+       },
+       bad + ", property \"BoxCollider.size\"",
+       "the rectangle gives the trigger its size: resize the rectangle and drop the property"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -287,6 +287,42 @@ void carGun(Canvas& c) {
   for (float x : {18.0f, 70.0f}) rivet(c, {x, 22}, 2.2f);
 }
 
+// The car gun's round: a brass slug with a hot tip, pointing right (+x).
+void bulletPlayer(Canvas& c) {
+  shape(c, roundRect(3, 3, 26, 10, 3), style(pal::kGoldDark, 2));
+  Path tip;
+  tip.moveTo({26, 3});
+  tip.lineTo({33, 4.5f});
+  tip.lineTo({37, 8});
+  tip.lineTo({33, 11.5f});
+  tip.lineTo({26, 13});
+  tip.close();
+  shape(c, tip, style(pal::kOrange, 2));
+  c.fill(circle({34, 8}, 5), radial({34, 8}, 6, {{0, rgb(0xffffff, 0.9f)}, {1, rgb(pal::kGold, 0.0f)}}));
+}
+
+// The car gun's muzzle flash: a hot star that opens to the right from its left middle.
+void muzzleFlash(Canvas& c) {
+  const Vec2 o{22, 24};
+  c.fill(
+      circle(o, 22),
+      radial(o, 22, {{0, rgb(0xffffff, 0.9f)}, {0.5f, rgb(pal::kGold, 0.6f)}, {1, rgb(pal::kOrange, 0.0f)}}));
+  std::vector<Vec2> pts;
+  const int rays = 7;
+  for (int i = 0; i < rays * 2; ++i) {
+    float a = -0.9f * kPi / 2 + 0.9f * kPi * i / (rays * 2 - 1);
+    float r = i % 2 == 0 ? (i == rays - 1 || i == rays ? 40.0f : 28.0f) : 10.0f;
+    pts.push_back({o.x + std::cos(a) * r, o.y + std::sin(a) * r});
+  }
+  pts.push_back({o.x - 6, o.y});
+  Path flash;
+  flash.polygon(pts);
+  Style s = style(pal::kGold, 2);
+  s.outline = rgb(pal::kOrange);
+  shape(c, flash, s);
+  c.fill(circle(o, 7), solid(rgb(0xffffff, 0.85f)));
+}
+
 void saw(Canvas& c) {
   Vec2 o{60, 60};
   int teeth = 24;
@@ -331,6 +367,8 @@ void addPartSprites(std::vector<SpriteDef>& out) {
                          [i](Canvas& c) { armorPlate(c, i); }));
   out.push_back(sprite("car_gun", 136, 62, 128, Group::World, carGun, {0.25f, 0.1f}));
   out.push_back(sprite("saw", 120, 120, 128, Group::World, saw));
+  out.push_back(sprite("bullet_player", 40, 16, 128, Group::World, bulletPlayer));
+  out.push_back(sprite("muzzle_flash", 64, 48, 128, Group::World, muzzleFlash, {0.1f, 0.5f}));
 }
 
 }  // namespace artgen
