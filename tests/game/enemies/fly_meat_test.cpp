@@ -210,6 +210,8 @@ TEST_F(FlyMeatTest, AZombieBeyond50FromTheCarSwitchesOffOnceAndGivesItsCountsBac
   Frames(1);
   ASSERT_EQ(EnemyFlyMeat::countFlyMeat, 1);
   ASSERT_EQ(EnemyFlyMeat::countScrems, 1);
+  EXPECT_EQ(game::DumpShooting()["zombiesAlive"], 1);
+  EXPECT_EQ(game::DumpShooting()["screams"], 1);
   z->Get<platform::RigidBody>()->SetVelocity({0, 0});
   z->Get<platform::RigidBody>()->SetGravityScale(0);
   MoveCar(car, {z->hip->transform().position().x + 49, z->hip->transform().position().y});
