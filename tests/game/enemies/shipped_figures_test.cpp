@@ -176,15 +176,19 @@ class FigurePictureTest : public ShippedFiguresTest {
     auto* camera = cam->Add<platform::Camera>();
     camera->orthographicSize = size;
     camera->background = {1, 1, 1, 1};
-    std::vector<platform::Camera*> others = platform::FindAll<platform::Camera>();
-    for (auto* other : others) other->SetEnabled(false);
+    std::vector<platform::Ref<platform::Camera>> others;
+    for (auto* other : platform::FindAll<platform::Camera>()) {
+      other->SetEnabled(false);
+      others.emplace_back(other);
+    }
     platform::SceneObject* placed = runtime_->AddToScene(std::move(cam));
     runtime_->Frame(1.0f / 60);
     platform::Pixels shot = renderer.Capture();
     if (const char* dir = std::getenv("SCRAPDRIVE_SCREENSHOT_DIR"); dir && !name.empty())
       shot.SavePng(std::string(dir) + "/" + name);
     platform::Destroy(placed);
-    for (auto* other : others) other->SetEnabled(true);
+    for (auto& other : others)
+      if (other) other->SetEnabled(true);
     return shot;
   }
   static int Differing(const platform::Pixels& a, const platform::Pixels& b) {
