@@ -176,7 +176,10 @@ class FigurePictureTest : public ShippedFiguresTest {
     auto* camera = cam->Add<platform::Camera>();
     camera->orthographicSize = size;
     camera->background = {1, 1, 1, 1};
-    std::vector<platform::Camera*> others = platform::FindAll<platform::Camera>();
+    // A camera whose object is already being destroyed (the last shot's) is gone after the frame.
+    std::vector<platform::Camera*> others;
+    for (auto* other : platform::FindAll<platform::Camera>())
+      if (!other->object().destroyPending()) others.push_back(other);
     for (auto* other : others) other->SetEnabled(false);
     platform::SceneObject* placed = runtime_->AddToScene(std::move(cam));
     runtime_->Frame(1.0f / 60);
