@@ -176,11 +176,14 @@ class FigurePictureTest : public ShippedFiguresTest {
     auto* camera = cam->Add<platform::Camera>();
     camera->orthographicSize = size;
     camera->background = {1, 1, 1, 1};
+    // Weak handles: a camera whose object is already being destroyed (the last shot's) is gone after
+    // the frame, so it is left out.
     std::vector<platform::Ref<platform::Camera>> others;
-    for (auto* other : platform::FindAll<platform::Camera>()) {
-      other->SetEnabled(false);
-      others.emplace_back(other);
-    }
+    for (auto* other : platform::FindAll<platform::Camera>())
+      if (!other->object().destroyPending()) {
+        other->SetEnabled(false);
+        others.emplace_back(other);
+      }
     platform::SceneObject* placed = runtime_->AddToScene(std::move(cam));
     runtime_->Frame(1.0f / 60);
     platform::Pixels shot = renderer.Capture();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
+#include "game/world/world_types.h"
+#include "platform/audio/clip_catalog.h"
 #include "platform/content/content.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
@@ -63,6 +66,10 @@ class StartupTest : public test::SavedGameTest {
     game::RegisterStartupTypes();
     game::RegisterVehicleTypes();
     game::RegisterProgressTypes();
+    game::RegisterWorldTypes();  // the saw one car carries
+    // The car templates name their guns' shot clips.
+    platform::ClipCatalog::Clear();
+    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
         << "generated art missing";
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");
