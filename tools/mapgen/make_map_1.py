@@ -31,16 +31,17 @@ FINISH_X = 640
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
 OBSTACLES = [(25, 'C'), (140, 'F'), (185, 'F'), (352, 'C'), (410, 'C'), (500, 'F')]
-TOWERS = [(525, 'T')]
+TOWERS = [(622, 'T')]
 SAWS = []
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
 # trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). A stock car
-# finishes this level with a few litres to spare: figures stand on flat or falling ground, never at the
-# foot of a climb (the hill at 290, the run-up to the jump), where each one hit costs the speed the car
-# needs; the light obstacles and the flying zombies over the ramp's dip keep it so.
-ENEMIES = [(90, 'Z'), (120, 'Z'), (305, 'Z'), (310, 'Z'), (335, 'R'), (370, 'Z'), (620, 'Z'), (630, 'R')]
-VEHICLES = [(62, 'V')]
-FLY_AREAS = [(441, 476)]
+# finishes this level with a few litres to spare, and every figure or vehicle it must push costs some:
+# the figures stand on flat or falling ground, never at the foot of a climb (the hill at 290, the
+# run-up to the jump); the enemy vehicle starts behind the car (it drives the same way, slower, after
+# the opening shot has shown it), the tower stands on the finish straight, the obstacles are light ones.
+ENEMIES = [(90, 'Z'), (120, 'Z'), (305, 'Z'), (335, 'R'), (630, 'R')]
+VEHICLES = [(-18, 'V')]
+FLY_AREAS = [(360, 400)]
 
 
 def main():
