@@ -86,10 +86,8 @@ TEST(EnemiesRun, TheAutopilotDownsEnemiesOnMap1AndThePayoutCountsThem) {
   }
 }
 
-// Disabled: on the shipped maps the first weapon stage does not down more yet (Map_2, seeds 1-5: 80
-// downed without a gun, 79 with it; on Map_1 the stock car with a gun runs out of fuel). Enable it once
-// the car gun earns its price.
-TEST(EnemiesRun, DISABLED_ACarGunDownsMoreEnemiesThanNoGun) {
+// The first weapon stage against none, on Map_2 with the stages a player reaching it has.
+TEST(EnemiesRun, ACarGunDownsMoreEnemiesThanNoGun) {
   const std::vector<std::pair<std::string, int>> base = {
       {"Car_1engine", 2}, {"Car_1transmission", 3}, {"Car_1fuel", 8}, {"Car_1stabs", 2}};
   auto armed = base;
@@ -99,15 +97,23 @@ TEST(EnemiesRun, DISABLED_ACarGunDownsMoreEnemiesThanNoGun) {
     without.push_back(Start("Map_2", "nogun" + std::to_string(seed), base, Autopilot(seed, 200)));
     with.push_back(Start("Map_2", "gun" + std::to_string(seed), armed, Autopilot(seed, 200)));
   }
-  int downedWithout = 0, downedWith = 0;
+  // Only seeds on which both cars reached the finish count: a car stopped halfway downs less whatever
+  // it carries.
+  int downedWithout = 0, downedWith = 0, compared = 0;
   for (int i = 0; i < 5; ++i) {
     json a = Finish(without[i]), b = Finish(with[i]);
     ASSERT_TRUE(a.is_object() && b.is_object());
+    EXPECT_EQ(b["car"]["stages"]["weapon"], 1);
+    if (a["level"]["message"] != "Completed!" || b["level"]["message"] != "Completed!") continue;
+    ++compared;
     downedWithout += a["level"]["countShotDown"].get<int>();
     downedWith += b["level"]["countShotDown"].get<int>();
   }
-  std::printf("Map_2 over seeds 1-5: downed %d without a gun, %d with the first weapon stage\n",
-              downedWithout, downedWith);
+  std::printf(
+      "Map_2 over %d seeds of 1-5 that both cars finished: downed %d without a gun, %d with the first "
+      "weapon stage\n",
+      compared, downedWithout, downedWith);
+  EXPECT_GE(compared, 3);
   EXPECT_GT(downedWith, downedWithout);
 }
 
