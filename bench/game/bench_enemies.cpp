@@ -1,11 +1,11 @@
 // The enemies' cost on the shipped levels, in-process with the game's own content. Every map is driven by
 // the autopilot from start to result, with the stages a player reaching it has: per fixed step it records
 // the awake bodies, the time inside Box2D's step and the whole fixed step; the run's game time against its
-// wall time is the headless speed. Then the worst moment: on Map_1, once the car is in the first field,
-// a pile of shipped figures (zombies and troopers, from their templates, through the game's components)
-// drops in front of it; the car drives into the pile, downs the figures, and their limbs bleed, the
-// troopers fire and the loose pieces roll. Over the pile's busiest steps the whole fixed step is held
-// against the Box2D step of the same world.
+// wall time is the headless speed. Then the worst moment: on Map_1, as the car comes over the big hill
+// into the third field, 24 shipped figures (zombies and troopers, from their templates, through the
+// game's components) are placed in front of it, the zombies downed where they stand (every limb a loose
+// body), the troopers standing and firing; the car drives into the pile, the limbs bleed and roll. Over
+// the pile's busiest steps the whole fixed step is held against the Box2D step of the same world.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
