@@ -117,6 +117,7 @@ TEST_F(ShippedFiguresTest, TheZombieStandsAnimatedUntilTheCarDownsIt) {
   runtime_->Frame(1.0f / 60);
   auto* car = platform::FindFirst<game::Car>();
   ASSERT_NE(car, nullptr);
+  const platform::Json before = game::DumpEnemies();  // the map's own figures
   const float x = car->transform().position().x + 25;
   platform::SceneObject* zombie = platform::Instantiate(zombieTemplate, platform::Vec2{x, GroundY(x)}, 0.0f);
   auto* enemy = zombie->Get<game::Enemy>();
@@ -136,7 +137,10 @@ TEST_F(ShippedFiguresTest, TheZombieStandsAnimatedUntilTheCarDownsIt) {
   EXPECT_FALSE(enemy->IKs->activeSelf());
   Run(2.0f);
   EXPECT_GT(game::UI::ui->countDamagedPart, 0) << "the limbs the car hit bled and counted";
-  EXPECT_EQ(game::DumpEnemies(), (platform::Json{{"total", 1}, {"downed", 1}, {"active", 1}}));
+  const platform::Json after = game::DumpEnemies();
+  EXPECT_EQ(after["total"], before["total"].get<int>() + 1) << after;
+  EXPECT_EQ(after["downed"], before["downed"].get<int>() + 1) << after;
+  EXPECT_GE(after["active"].get<int>(), 1) << after;
   // The ragdoll lies on the ground, not below it.
   for (auto& b : enemy->rb2ds) {
     EXPECT_TRUE(b->simulated());
