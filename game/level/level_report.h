@@ -8,7 +8,8 @@ namespace game {
 /// {"countShotDown": n, "countDamagedPart": n, "resultShown": bool, "message": headline text,
 ///  "earned": coins paid out (0 before the result), "finishTime": game time when the car reached the
 ///  finish, null before, "driverHealth": the driver's health left, "driverDead": whether the driver
-///  died (both null without a driver)} of the level's UI; null outside a level.
+///  died (both null without a driver), "paid": {"countShotDown": n, "countDamagedPart": n} the counts
+///  the payout was made for (null before the result)} of the level's UI; null outside a level.
 platform::Json DumpLevel();
 
 }  // namespace game

@@ -102,6 +102,11 @@ class UI : public platform::Behaviour {
   bool resultShown() const;
   /// The amount paid out (0 before the result).
   int earned() const { return earned_; }
+  /// Whether the level has paid out, and the counts it paid for (the counts keep rising after the
+  /// payout while limbs still hit the car).
+  bool paid() const { return paid_; }
+  int paidShotDown() const { return paidShotDown_; }
+  int paidDamagedPart() const { return paidDamagedPart_; }
 
   static constexpr float kPauseTimeScale = 0.001f;
   static constexpr float kPauseFixedStep = 0.000001f;
@@ -122,6 +127,7 @@ class UI : public platform::Behaviour {
   platform::RoutineHandle rotate_;
   platform::Ref<platform::RigidBody> rotateBody_;
   int earned_ = 0;
+  int paidShotDown_ = 0, paidDamagedPart_ = 0;
   bool paid_ = false;
   bool focusPaused_ = false;
 };

@@ -23,16 +23,17 @@ TEST(GameLoop, FromAnEmptySaveThroughTheGarageAndALevelAndBack) {
                            "80 click Canvas/Result/Panel/Garage\n"
                            "84 click Canvas/BtnMaps\n"
                            "84.5 click Canvas/MapPanel/Pages/Page_1/Map_2\n";
-  auto r = test::RunScrapdrive({"--headless", "--autopilot", "--seconds", "86", "--input", script, "--save", save,
-                                "--report", report});
+  auto r = test::RunScrapdrive({"--headless", "--autopilot", "--seconds", "86", "--input", script, "--save",
+                                save, "--report", report});
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = json::parse(test::Slurp(report));
   EXPECT_EQ(rep["scene"], "Garage");
   const json& store = rep["store"];
   EXPECT_EQ(store["result_gdpr"], (json{{"int", 1}}));
-  // The engine stage bought for the car on show, paid from the reward: 1500 - 50, then map 1 for 1000.
+  // The engine stage bought for the car on show, paid from the reward: 1500 - 50, then map 1 for 1000;
+  // on top, what Map_1 paid for the enemies downed on the way.
   EXPECT_EQ(store["Car_1engine"], (json{{"int", 1}}));
-  EXPECT_EQ(store["coins"], (json{{"int", 450}}));
+  EXPECT_GT(store["coins"]["int"].get<int>(), 450) << store["coins"];
   EXPECT_EQ(store["maps"], (json{{"string", "0*True*True;0*True*False;0*False*False;"}}));
   EXPECT_EQ(store["curMap"], (json{{"int", 1}}));
   EXPECT_EQ(store["curCar"], (json{{"int", 0}}));

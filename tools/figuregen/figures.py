@@ -93,13 +93,14 @@ def standing_skeleton(arms_forward=70.0):
 
 def seated_skeleton():
     """The driver, seated with the hip at the origin, facing +x, hands forward on the wheel. Legs are
-    inside the car and not drawn."""
+    inside the car and not drawn. The driver is light (0.35 kg in all), so that it rides along without
+    changing how the car drives, lands and tips over."""
     up_arm, low_arm = size_of("upper_arm")[1], size_of("lower_arm")[1]
     limbs = [
-        Limb("Hip", "hip", (0, 0.0), mass=0.3, order=2),
+        Limb("Hip", "hip", (0, 0.0), mass=0.08, order=2),
         Limb("Torso", "torso", (-0.03, 0.36), rotation=8, parent="Hip", joint=(0, 0.08), limits=(-12, 12),
-             mass=0.4, order=3),
-        Limb("Head", "head", (-0.04, 0.84), parent="Torso", joint=(-0.05, 0.66), limits=(-25, 25), mass=0.2,
+             mass=0.1, order=3),
+        Limb("Head", "head", (-0.04, 0.84), parent="Torso", joint=(-0.05, 0.66), limits=(-25, 25), mass=0.05,
              order=4),
     ]
     for side, back in (("B", True), ("F", False)):
@@ -112,9 +113,9 @@ def seated_skeleton():
         b = math.radians(110)
         low_c = (elbow[0] + math.sin(b) * low_arm / 2, elbow[1] - math.cos(b) * low_arm / 2)
         limbs.append(Limb(f"UpperArm_{side}", "upper_arm", up_c, rotation=rot, parent="Torso", joint=shoulder,
-                          limits=(-30, 30), mass=0.1, order=(1 if back else 5), back=back))
+                          limits=(-30, 30), mass=0.03, order=(1 if back else 5), back=back))
         limbs.append(Limb(f"LowerArm_{side}", "lower_arm", low_c, rotation=180 - 110, parent=f"UpperArm_{side}",
-                          joint=elbow, limits=(-20, 30), mass=0.1, order=(1 if back else 5), back=back))
+                          joint=elbow, limits=(-20, 30), mass=0.03, order=(1 if back else 5), back=back))
     return limbs
 
 

@@ -68,8 +68,8 @@ def gun(path, name="Gun", position=(0.0, 0.0), rotation=0.0, scale=(1, 1), sorti
                 {"path": "", "property": "color", "keys": [{"time": 0, "value": [1, 1, 1, 1]},
                                                            {"time": 0.05, "value": [1, 1, 1, 0.85]},
                                                            {"time": 0.09, "value": [1, 1, 1, 0]}]},
-                {"path": "", "property": "scale", "keys": [{"time": 0, "value": [0.7, 0.7]},
-                                                           {"time": 0.09, "value": [1.15, 1.1]}]}]}]}]}
+                {"path": "", "property": "scale", "keys": [{"time": 0, "value": [1.0, 1.0]},
+                                                           {"time": 0.09, "value": [1.6, 1.5]}]}]}]}]}
     o = {"name": name, "position": list(position), "components": [
         {"type": "SpriteRenderer", "sprite": "trooper_gun", "sortingLayer": 1, "sortingOrder": sorting},
         {"type": "Gun", "bullet": {"template": "Bullet"}, "bulletSpeed": 100,

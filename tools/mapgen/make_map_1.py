@@ -30,15 +30,18 @@ JUMP_LIP_X = 560
 FINISH_X = 640
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
-OBSTACLES = [(25, 'C'), (140, 'F'), (185, 'B'), (352, 'S'), (410, 'C'), (500, 'F')]
-TOWERS = [(525, 'T')]
+OBSTACLES = [(25, 'C'), (140, 'F'), (185, 'F'), (352, 'C'), (410, 'C'), (500, 'F')]
+TOWERS = [(622, 'T')]
 SAWS = []
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
-# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1).
-ENEMIES = [(90, 'Z'), (92, 'Z'), (180, 'Z'), (182, 'Z'), (210, 'R'), (240, 'Z'), (305, 'Z'), (335, 'R'),
-           (405, 'Z'), (407, 'Z'), (470, 'Z'), (510, 'Z'), (512, 'Z'), (630, 'R')]
-VEHICLES = [(62, 'V')]
-FLY_AREAS = [(561, 604)]
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). A stock car
+# finishes this level with a few litres to spare, and every figure or vehicle it must push costs some:
+# the figures stand on flat or falling ground, never at the foot of a climb (the hill at 290, the
+# run-up to the jump); the enemy vehicle starts behind the car (it drives the same way, slower, after
+# the opening shot has shown it), the tower stands on the finish straight, the obstacles are light ones.
+ENEMIES = [(90, 'Z'), (120, 'Z'), (305, 'Z'), (335, 'R'), (630, 'R')]
+VEHICLES = [(-18, 'V')]
+FLY_AREAS = [(360, 400)]
 
 
 def main():

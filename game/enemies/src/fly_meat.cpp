@@ -134,6 +134,8 @@ void EnemyFlyMeat::OnTriggerEnter(platform::Collider& other) {
 }
 
 platform::Routine EnemyFlyMeat::CheckCollliders() {
+  // A zombie without limbs has nothing to unstick.
+  if (colliders.empty()) co_return;
   co_await platform::Wait::Seconds(platform::Random::Range(1.0f, 5.0f));
   for (;;) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
@@ -148,8 +150,6 @@ platform::Routine EnemyFlyMeat::CheckCollliders() {
       }
       co_await platform::Wait::NextFrame();
     }
-    // A zombie without limbs has nothing to unstick; it still waits a frame per pass.
-    if (colliders.empty()) co_await platform::Wait::NextFrame();
   }
 }
 

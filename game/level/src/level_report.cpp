@@ -27,6 +27,9 @@ platform::Json DumpLevel() {
                           {"earned", ui->earned()},
                           {"finishTime", finish && finish->completed ? platform::Json(finish->finishTime)
                                                                      : platform::Json(nullptr)}};
+  level["paid"] = ui->paid() ? platform::Json{{"countShotDown", ui->paidShotDown()},
+                                              {"countDamagedPart", ui->paidDamagedPart()}}
+                             : platform::Json(nullptr);
   AddDriver(level);
   return level;
 }

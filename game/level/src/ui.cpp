@@ -136,6 +136,8 @@ void UI::ShowLevelComplete() {
   SetText(self->txtEarned, ResultTexts::Earned(rus, total));
   AddCoins(total);
   self->earned_ = total;
+  self->paidShotDown_ = d;
+  self->paidDamagedPart_ = p;
   self->paid_ = true;
   earnCoins = total;
   SetText(self->txtCoins, std::to_string(earnCoins));

@@ -111,6 +111,7 @@ TEST_F(BulletTest, NothingWithinTheSafeDistanceOfTheGunStopsItAndTheFirstHitBeyo
   EXPECT_GT(loose->velocity().x, 1.0f) << "the bullet went through the near thing";
   EXPECT_FALSE(b->stopped()) << "a contact within 3.8 of the gun is ignored";
   EXPECT_EQ(CountNamed("BulletSpark_Ground(Clone)"), 0);
+  EXPECT_EQ(game::DumpShooting()["bulletsActive"], 1);
   for (int i = 0; i < 30 && !b->stopped(); ++i) Frames(1);
   ASSERT_TRUE(b->stopped());
   EXPECT_FALSE(b->Get<platform::RigidBody>()->simulated());
@@ -118,6 +119,7 @@ TEST_F(BulletTest, NothingWithinTheSafeDistanceOfTheGunStopsItAndTheFirstHitBeyo
   EXPECT_FALSE(b->Get<platform::Collider>()->enabled());
   EXPECT_EQ(CountNamed("BulletSpark_Ground(Clone)"), 1);
   EXPECT_LT(b->transform().position().x, far->transform().position().x);
+  EXPECT_EQ(game::DumpShooting()["bulletsActive"], 0) << "a stopped bullet is no longer in flight";
   platform::Ref<Bullet> ref(b);
   Run(0.95f);
   EXPECT_TRUE(ref);

@@ -210,6 +210,8 @@ TEST_F(FlyMeatTest, AZombieBeyond50FromTheCarSwitchesOffOnceAndGivesItsCountsBac
   Frames(1);
   ASSERT_EQ(EnemyFlyMeat::countFlyMeat, 1);
   ASSERT_EQ(EnemyFlyMeat::countScrems, 1);
+  EXPECT_EQ(game::DumpShooting()["zombiesAlive"], 1);
+  EXPECT_EQ(game::DumpShooting()["screams"], 1);
   z->Get<platform::RigidBody>()->SetVelocity({0, 0});
   z->Get<platform::RigidBody>()->SetGravityScale(0);
   MoveCar(car, {z->hip->transform().position().x + 49, z->hip->transform().position().y});
@@ -263,7 +265,9 @@ TEST_F(FlyMeatTest, CountsOfZombiesAliveWhenTheLevelIsLeftAreSettled) {
   for (int level = 0; level < 6; ++level) {
     auto car = MakeCar({0, 500});
     AreaSpawnFlyMeat* area = PlaceArea({0, 500}, {200, 400});
-    Fall(car, -10, 2.0f, [](int) {});
+    // Left while zombies fly and a scream is still counted (each is uncounted after two thirds of it).
+    for (int i = 0; i < 180 && (EnemyFlyMeat::countFlyMeat < 3 || EnemyFlyMeat::countScrems == 0); ++i)
+      Fall(car, -10, kFrame, [](int) {});
     EXPECT_GT(EnemyFlyMeat::countFlyMeat, 0) << "level " << level << " spawns";
     EXPECT_GT(EnemyFlyMeat::countScrems, 0) << "level " << level << " screams";
     EXPECT_EQ(EnemyFlyMeat::countFlyMeat, static_cast<int>(Zombies().size()));

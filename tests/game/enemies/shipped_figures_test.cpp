@@ -117,6 +117,7 @@ TEST_F(ShippedFiguresTest, TheZombieStandsAnimatedUntilTheCarDownsIt) {
   runtime_->Frame(1.0f / 60);
   auto* car = platform::FindFirst<game::Car>();
   ASSERT_NE(car, nullptr);
+  const platform::Json before = game::DumpEnemies();  // the map's own figures
   const float x = car->transform().position().x + 25;
   platform::SceneObject* zombie = platform::Instantiate(zombieTemplate, platform::Vec2{x, GroundY(x)}, 0.0f);
   auto* enemy = zombie->Get<game::Enemy>();
@@ -136,7 +137,10 @@ TEST_F(ShippedFiguresTest, TheZombieStandsAnimatedUntilTheCarDownsIt) {
   EXPECT_FALSE(enemy->IKs->activeSelf());
   Run(2.0f);
   EXPECT_GT(game::UI::ui->countDamagedPart, 0) << "the limbs the car hit bled and counted";
-  EXPECT_EQ(game::DumpEnemies(), (platform::Json{{"total", 1}, {"downed", 1}, {"active", 1}}));
+  const platform::Json after = game::DumpEnemies();
+  EXPECT_EQ(after["total"], before["total"].get<int>() + 1) << after;
+  EXPECT_EQ(after["downed"], before["downed"].get<int>() + 1) << after;
+  EXPECT_GE(after["active"].get<int>(), 1) << after;
   // The ragdoll lies on the ground, not below it.
   for (auto& b : enemy->rb2ds) {
     EXPECT_TRUE(b->simulated());
@@ -176,15 +180,22 @@ class FigurePictureTest : public ShippedFiguresTest {
     auto* camera = cam->Add<platform::Camera>();
     camera->orthographicSize = size;
     camera->background = {1, 1, 1, 1};
-    std::vector<platform::Camera*> others = platform::FindAll<platform::Camera>();
-    for (auto* other : others) other->SetEnabled(false);
+    // Weak handles: a camera whose object is already being destroyed (the last shot's) is gone after
+    // the frame, so it is left out.
+    std::vector<platform::Ref<platform::Camera>> others;
+    for (auto* other : platform::FindAll<platform::Camera>())
+      if (!other->object().destroyPending()) {
+        other->SetEnabled(false);
+        others.emplace_back(other);
+      }
     platform::SceneObject* placed = runtime_->AddToScene(std::move(cam));
     runtime_->Frame(1.0f / 60);
     platform::Pixels shot = renderer.Capture();
     if (const char* dir = std::getenv("SCRAPDRIVE_SCREENSHOT_DIR"); dir && !name.empty())
       shot.SavePng(std::string(dir) + "/" + name);
     platform::Destroy(placed);
-    for (auto* other : others) other->SetEnabled(true);
+    for (auto& other : others)
+      if (other) other->SetEnabled(true);
     return shot;
   }
   static int Differing(const platform::Pixels& a, const platform::Pixels& b) {

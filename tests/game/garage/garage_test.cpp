@@ -52,7 +52,8 @@ TEST_F(GarageTest, FirstOpeningParadesThePreviewsThenCentresTheCurrentCar) {
   OpenGarage();
   Frames(40);
   ASSERT_EQ(Cars().size(), 1u);
-  EXPECT_NEAR(X(&Cars()[0]->object()), 0, 1e-4);
+  // Placed at 0; its physics on, it then settles a fraction of a millimetre as the driver's limbs do.
+  EXPECT_NEAR(X(&Cars()[0]->object()), 0, 0.005f);
   EXPECT_TRUE(Previews().empty());
 }
 

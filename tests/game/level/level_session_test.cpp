@@ -61,6 +61,7 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"message", "Completed!"},
                                                  {"earned", c.earned},
                                                  {"finishTime", nullptr},
+                                                 {"paid", {{"countShotDown", 3}, {"countDamagedPart", 7}}},
                                                  {"driverHealth", nullptr},
                                                  {"driverDead", nullptr}}))
         << "completed by call, without the car crossing the finish";

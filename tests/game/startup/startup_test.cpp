@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
+#include "game/world/world_types.h"
+#include "platform/audio/clip_catalog.h"
 #include "platform/content/content.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
@@ -63,6 +66,9 @@ class StartupTest : public test::SavedGameTest {
     test::SavedGameTest::SetUp();
     // Every type: the title scene holds the demo drive's world too.
     game::RegisterGameTypes();
+    // The car templates name their guns' shot clips.
+    platform::ClipCatalog::Clear();
+    platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
     ASSERT_TRUE(sprites_.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art"))
         << "generated art missing";
     content_ = std::make_unique<platform::ContentLibrary>(std::string(SCRAPDRIVE_SOURCE_DIR) + "/content");

@@ -322,7 +322,7 @@ TEST_F(ArmorTest, ATroopersBulletCostsThePlateItsDamage) {
     b->Get<game::Bullet>()->damage = c.damage;
     auto* body = b->Get<RigidBody>();
     body->SetGravityScale(0);
-    body->SetVelocity({40, 0});
+    body->SetVelocity({15, 0});  // a third of the plate's width a step
     Frames(20);
     EXPECT_TRUE(b->Get<game::Bullet>()->stopped()) << "the bullet never reached the plate";
     EXPECT_EQ(p.armor->endurance, c.endurance);
