@@ -69,8 +69,8 @@ Box CarBox(const json& camera, double x, double y, int w, int h) {
   const double ppu = h / (2 * camera["orthographicSize"].get<double>());
   auto sx = [&](double wx) { return static_cast<int>((wx - camera["x"].get<double>()) * ppu + w / 2.0); };
   auto sy = [&](double wy) { return static_cast<int>(h / 2.0 - (wy - camera["y"].get<double>()) * ppu); };
-  // A car reaches about 3 m either side of its root, 1.5 m below and 2.5 m above it (with its gun).
-  return {std::max(0, sx(x - 3)), std::max(0, sy(y + 2.5)), std::min(w, sx(x + 3)), std::min(h, sy(y - 1.5))};
+  // A car reaches about 3 m from its root (3.5 with its gun and driver), whichever way it is turned.
+  return {std::max(0, sx(x - 3.5)), std::max(0, sy(y + 3.5)), std::min(w, sx(x + 3.5)), std::min(h, sy(y - 3.5))};
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   // at the ghost's alpha (0.35, at most two parts over each other).
   {
     std::string script = test::TempPath("ghost_late.txt");
-    std::ofstream(script) << "0.5 click SkipButton\n4.5 down Gas\n";
+    std::ofstream(script) << "0.5 click SkipButton\n3 down Gas\n";
     std::string on = test::TempPath("ghost_on.png"), off = test::TempPath("ghost_off.png");
     auto drive = [&](const std::string& tag, const std::string& shot, const char* ghosts) {
       std::string report = test::TempPath(tag + ".json");
