@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,8 +24,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
@@ -155,7 +154,8 @@ struct FieldCodec<Color> : PlainCodec<Color> {
 };
 
 /// Names of an enum's values for content files: specialise with
-///   template <> struct EnumNames<BodyType> { static constexpr std::pair<BodyType, const char*> values[] = {...}; };
+///   template <> struct EnumNames<BodyType> { static constexpr std::pair<BodyType, const char*> values[] =
+///   {...}; };
 template <class E>
 struct EnumNames;
 
@@ -209,7 +209,9 @@ struct FieldCodec<Ref<T>> {
       return Json{{"path", v->object().Path()}};
     }
   }
-  static void Copy(const Ref<T>& source, Ref<T>& target, const CloneMap& map) { target = Ref<T>(map.Map(source.get())); }
+  static void Copy(const Ref<T>& source, Ref<T>& target, const CloneMap& map) {
+    target = Ref<T>(map.Map(source.get()));
+  }
 };
 
 template <class T>
@@ -333,10 +335,12 @@ class TypeBuilder {
   }
 
   TypeBuilder& Operation(std::string name, void (T::*fn)()) {
-    return AddOp(std::move(name), ArgKind::None, [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); });
+    return AddOp(std::move(name), ArgKind::None,
+                 [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); });
   }
   TypeBuilder& Operation(std::string name, void (T::*fn)(int)) {
-    return AddOp(std::move(name), ArgKind::Int, [fn](Component& c, const OperationArg& a) { (static_cast<T&>(c).*fn)(a.i); });
+    return AddOp(std::move(name), ArgKind::Int,
+                 [fn](Component& c, const OperationArg& a) { (static_cast<T&>(c).*fn)(a.i); });
   }
   TypeBuilder& Operation(std::string name, void (T::*fn)(float)) {
     return AddOp(std::move(name), ArgKind::Float,
@@ -352,7 +356,8 @@ class TypeBuilder {
   }
 
  private:
-  TypeBuilder& AddOp(std::string name, ArgKind kind, std::function<void(Component&, const OperationArg&)> fn) {
+  TypeBuilder& AddOp(std::string name, ArgKind kind,
+                     std::function<void(Component&, const OperationArg&)> fn) {
     info_.operations.push_back({std::move(name), kind, std::move(fn)});
     return *this;
   }

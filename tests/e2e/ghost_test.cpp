@@ -70,7 +70,8 @@ Box CarBox(const json& camera, double x, double y, int w, int h) {
   auto sx = [&](double wx) { return static_cast<int>((wx - camera["x"].get<double>()) * ppu + w / 2.0); };
   auto sy = [&](double wy) { return static_cast<int>(h / 2.0 - (wy - camera["y"].get<double>()) * ppu); };
   // A car reaches about 3 m from its root (3.5 with its gun and driver), whichever way it is turned.
-  return {std::max(0, sx(x - 3.5)), std::max(0, sy(y + 3.5)), std::min(w, sx(x + 3.5)), std::min(h, sy(y - 3.5))};
+  return {std::max(0, sx(x - 3.5)), std::max(0, sy(y + 3.5)), std::min(w, sx(x + 3.5)),
+          std::min(h, sy(y - 3.5))};
 }
 
 }  // namespace

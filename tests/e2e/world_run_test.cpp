@@ -57,7 +57,8 @@ TEST_P(WorldRunTest, TheAutopilotDrivesThroughTheWorldToTheFinish) {
   EXPECT_GT(world["piecesSwitchedOff"].get<int>(), 0) << "the clean-up switched off what lay far behind";
   EXPECT_EQ(world["pool"].size(), 7u) << "six blood effects and the troopers' bullet";
   EXPECT_TRUE(world["pool"].contains("Bullet"));
-  for (const char* key : {"zombiesAlive", "screams", "bulletsActive"}) EXPECT_TRUE(world[key].is_number()) << key;
+  for (const char* key : {"zombiesAlive", "screams", "bulletsActive"})
+    EXPECT_TRUE(world[key].is_number()) << key;
   // The run's peaks, where the report has them.
   const json& perf = rep["perf"];
   if (perf.contains("maxAwakeBodies")) {

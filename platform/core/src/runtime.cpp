@@ -267,12 +267,18 @@ struct Runtime::Impl {
     using K = detail::WaitKind;
     if (fixedPhase) return w.kind == K::FixedStep && steps > w.step;
     switch (w.kind) {
-      case K::NextFrame: return Time::frameCount > w.frame;
-      case K::Seconds: return Time::frameCount > w.frame && Time::now + 1e-9 >= w.until;
-      case K::Until: return Time::frameCount > w.frame && (!w.predicate || w.predicate());
-      case K::Routine: return FindSlot(w.routine) == nullptr;
-      case K::None: return true;
-      case K::FixedStep: return false;
+      case K::NextFrame:
+        return Time::frameCount > w.frame;
+      case K::Seconds:
+        return Time::frameCount > w.frame && Time::now + 1e-9 >= w.until;
+      case K::Until:
+        return Time::frameCount > w.frame && (!w.predicate || w.predicate());
+      case K::Routine:
+        return FindSlot(w.routine) == nullptr;
+      case K::None:
+        return true;
+      case K::FixedStep:
+        return false;
     }
     return false;
   }
@@ -288,12 +294,14 @@ struct Runtime::Impl {
       }
       if (Due(s.handle.promise().wait, fixedPhase)) Resume(s.id);
     }
-    routines.erase(std::remove_if(routines.begin(), routines.end(), [](const RoutineSlot& s) { return s.dead; }),
-                   routines.end());
+    routines.erase(
+        std::remove_if(routines.begin(), routines.end(), [](const RoutineSlot& s) { return s.dead; }),
+        routines.end());
   }
 };
 
-Runtime::Runtime(RuntimeSettings settings) : impl_(std::make_unique<Impl>()), scene_(std::make_unique<Scene>()) {
+Runtime::Runtime(RuntimeSettings settings)
+    : impl_(std::make_unique<Impl>()), scene_(std::make_unique<Scene>()) {
   if (g_current) throw std::logic_error("only one Runtime may exist at a time");
   g_current = this;
   Time::Reset();

@@ -86,8 +86,9 @@ int Random::Range(int min, int maxExclusive) {
 
 int Random::RangeInclusive(int min, int max) {
   if (max < min) return min;
-  return static_cast<int>(min + static_cast<std::int64_t>(
-                                    g_rng.Next() % (static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1)));
+  return static_cast<int>(
+      min + static_cast<std::int64_t>(
+                g_rng.Next() % (static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1)));
 }
 
 Vec2 Random::InsideUnitCircle() {
@@ -168,14 +169,88 @@ struct KeyboardState {
 } g_keys;
 
 const std::array<const char*, kKeys>& KeyNames() {
-  static const std::array<const char*, kKeys> names = {
-      "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-      "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Left", "Right", "Up",
-      "Down", "Space", "Enter", "Escape", "Backspace", "Tab", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-      "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-      "PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart", "PadLeftShoulder", "PadRightShoulder", "PadUp",
-      "PadDown", "PadLeft", "PadRight", "PadLeftTrigger", "PadRightTrigger", "PadStickLeft", "PadStickRight",
-      "PadStickUp", "PadStickDown"};
+  static const std::array<const char*, kKeys> names = {"Unknown",
+                                                       "A",
+                                                       "B",
+                                                       "C",
+                                                       "D",
+                                                       "E",
+                                                       "F",
+                                                       "G",
+                                                       "H",
+                                                       "I",
+                                                       "J",
+                                                       "K",
+                                                       "L",
+                                                       "M",
+                                                       "N",
+                                                       "O",
+                                                       "P",
+                                                       "Q",
+                                                       "R",
+                                                       "S",
+                                                       "T",
+                                                       "U",
+                                                       "V",
+                                                       "W",
+                                                       "X",
+                                                       "Y",
+                                                       "Z",
+                                                       "0",
+                                                       "1",
+                                                       "2",
+                                                       "3",
+                                                       "4",
+                                                       "5",
+                                                       "6",
+                                                       "7",
+                                                       "8",
+                                                       "9",
+                                                       "Left",
+                                                       "Right",
+                                                       "Up",
+                                                       "Down",
+                                                       "Space",
+                                                       "Enter",
+                                                       "Escape",
+                                                       "Backspace",
+                                                       "Tab",
+                                                       "LeftShift",
+                                                       "RightShift",
+                                                       "LeftCtrl",
+                                                       "RightCtrl",
+                                                       "LeftAlt",
+                                                       "RightAlt",
+                                                       "F1",
+                                                       "F2",
+                                                       "F3",
+                                                       "F4",
+                                                       "F5",
+                                                       "F6",
+                                                       "F7",
+                                                       "F8",
+                                                       "F9",
+                                                       "F10",
+                                                       "F11",
+                                                       "F12",
+                                                       "PadA",
+                                                       "PadB",
+                                                       "PadX",
+                                                       "PadY",
+                                                       "PadBack",
+                                                       "PadStart",
+                                                       "PadLeftShoulder",
+                                                       "PadRightShoulder",
+                                                       "PadUp",
+                                                       "PadDown",
+                                                       "PadLeft",
+                                                       "PadRight",
+                                                       "PadLeftTrigger",
+                                                       "PadRightTrigger",
+                                                       "PadStickLeft",
+                                                       "PadStickRight",
+                                                       "PadStickUp",
+                                                       "PadStickDown"};
   return names;
 }
 std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
@@ -237,7 +312,7 @@ void Device::SetLanguageCode(const std::string& code) {
   std::string c = code.substr(0, code.find_first_of("_-."));
   for (auto& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   languageCode = c.empty() ? "en" : c;
-  language = languageCode == "en" ? SystemLanguage::English
+  language = languageCode == "en"   ? SystemLanguage::English
              : languageCode == "ru" ? SystemLanguage::Russian
                                     : SystemLanguage::Other;
 }

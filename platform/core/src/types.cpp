@@ -39,13 +39,15 @@ void FieldCodec<Color>::Load(const Json& j, Color& v, FieldReader& r) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') r.Fail("expected \"#rrggbb\" or \"#rrggbbaa\"");
     unsigned value = 0;
     auto [end, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), value, 16);
-    if (ec != std::errc() || end != s.data() + s.size()) r.Fail("expected hexadecimal digits in \"" + s + "\"");
+    if (ec != std::errc() || end != s.data() + s.size())
+      r.Fail("expected hexadecimal digits in \"" + s + "\"");
     if (s.size() == 7) value = (value << 8) | 0xff;
     v = {((value >> 24) & 0xff) / 255.0f, ((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f,
          (value & 0xff) / 255.0f};
     return;
   }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) r.Fail("expected [r, g, b], [r, g, b, a] or \"#rrggbb\"");
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+    r.Fail("expected [r, g, b], [r, g, b, a] or \"#rrggbb\"");
   v = {Number(j[0], r), Number(j[1], r), Number(j[2], r), j.size() == 4 ? Number(j[3], r) : 1.0f};
 }
 
@@ -122,7 +124,8 @@ void InvokeOperation(Component& component, const OperationInfo& op, std::string_
   OperationArg arg;
   arg.kind = op.arg;
   switch (op.arg) {
-    case ArgKind::None: break;
+    case ArgKind::None:
+      break;
     case ArgKind::Int: {
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), arg.i);
       if (text.empty() || ec != std::errc() || end != text.data() + text.size())
@@ -137,7 +140,9 @@ void InvokeOperation(Component& component, const OperationInfo& op, std::string_
         throw std::invalid_argument(op.name + " takes a number, not \"" + s + "\"");
       break;
     }
-    case ArgKind::String: arg.s = std::string(text); break;
+    case ArgKind::String:
+      arg.s = std::string(text);
+      break;
   }
   op.invoke(component, arg);
 }
@@ -147,7 +152,8 @@ int InvokeOnObject(SceneObject& object, std::string_view operation, std::string_
   std::vector<std::pair<Ref<Component>, const OperationInfo*>> targets;
   for (auto& c : object.components())
     if (const TypeInfo* t = c->type())
-      if (const OperationInfo* op = t->FindOperation(operation)) targets.emplace_back(Ref<Component>(c.get()), op);
+      if (const OperationInfo* op = t->FindOperation(operation))
+        targets.emplace_back(Ref<Component>(c.get()), op);
   int count = 0;
   for (auto& [ref, op] : targets)
     if (Component* c = ref.get()) {
@@ -190,7 +196,8 @@ struct ComponentPair {
   Component* copy;
 };
 
-std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map, std::vector<ComponentPair>& pairs) {
+std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map,
+                                           std::vector<ComponentPair>& pairs) {
   auto dst = std::make_unique<SceneObject>(src.name);
   dst->tag = src.tag;
   dst->layer = src.layer;
@@ -222,7 +229,8 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& source) {
     // Named copies: clang before 16 cannot capture structured bindings.
     const Component* src = pair.source;
     Component* dst = pair.copy;
-    if (const TypeInfo* t = src->type()) t->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, map); });
+    if (const TypeInfo* t = src->type())
+      t->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, map); });
   }
   return root;
 }

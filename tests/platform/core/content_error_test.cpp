@@ -23,7 +23,8 @@ TEST_F(ContentErrors, NameTheFileThePlaceAndTheReason) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "outside": {"template": "Gone"}}]}]})",
        "/objects/0/components/0/outside", "no template named \"Gone\" (no file templates/Gone.json)"},
       // Found by fuzzing: numbers beyond the float range reached the physics engine as infinities.
-      {R"({"objects": [{"name": "A", "position": [0.6, 1e45]}]})", "/objects/0/position", "number out of range"},
+      {R"({"objects": [{"name": "A", "position": [0.6, 1e45]}]})", "/objects/0/position",
+       "number out of range"},
       {R"({"objects": [{"name": "A", "rotation": -1e39}]})", "/objects/0/rotation", "number out of range"},
       {R"({"objects": [{"name": "A", "scale": 4e38}]})", "/objects/0/scale", "number out of range"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})", "/objects/0/components/0/type",
