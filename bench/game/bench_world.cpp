@@ -29,31 +29,12 @@
 #include "platform/render/sprite.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
+#include "step_probe.h"
 
 namespace {
 
-/// Records every fixed step's figures right after the physics world's own step.
-class StepProbe : public platform::Subsystem {
- public:
-  explicit StepProbe(platform::PhysicsWorld& world) : world_(world) {}
-  struct Step {
-    int awake;
-    double box2dMs, wholeMs;
-  };
-  std::vector<Step> steps;
-  void OnFixedStep() override {
-    steps.push_back({world_.awakeBodyCount(), world_.lastStepMs(), world_.lastFixedStepMs()});
-  }
-
- private:
-  platform::PhysicsWorld& world_;
-};
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Median;
+using bench::StepProbe;
 
 }  // namespace
 

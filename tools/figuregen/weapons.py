@@ -163,15 +163,9 @@ def vehicle_with_trooper():
     return doc
 
 
-def write(doc):
-    with open(os.path.join(OUT, doc["name"] + ".json"), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
 def main():
     for d in [bullet(), *sparks(), spawn_area(), trooper(), trooper_on_car(), fly_meat(), vehicle_with_trooper()]:
-        write(d)
+        figures.write(d)
         print(d["name"])
 
 
