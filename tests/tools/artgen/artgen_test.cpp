@@ -222,10 +222,11 @@ TEST_F(GeneratedArt, FuelNeedleSweepsOverTheDialsScaleFromEmptyToFull) {
   ASSERT_TRUE(text);
   nlohmann::json canvas = nlohmann::json::parse(text->begin(), text->end());
   const nlohmann::json* fuel = nullptr;
+  // Some children are template placements without a name of their own (the settings panel).
   for (const auto& hud : canvas["children"])
-    if (hud["name"] == "HUD")
+    if (hud.value("name", "") == "HUD")
       for (const auto& o : hud["children"])
-        if (o["name"] == "Fuel") fuel = &o;
+        if (o.value("name", "") == "Fuel") fuel = &o;
   ASSERT_NE(fuel, nullptr);
   const nlohmann::json* curve = nullptr;
   const nlohmann::json* rect = nullptr;
