@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/progress/progress.h"
 #include "game/vehicle/car.h"
 #include "game/world/world_types.h"
+#include "game_process.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
@@ -79,42 +81,18 @@ Worst WorstMoment(const std::vector<StepProbe::Step>& steps) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / "scrapdrive_bench_enemies";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  platform::ClassState::ResetAll();
-  platform::Store store(dir / "save.db");
-  game::SetPrefs(&store);
-  game::RegisterGameTypes();
-  platform::SpriteCatalog sprites;
-  if (!sprites.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art")) {
-    std::printf("generated art missing\n");
+  std::unique_ptr<bench::GameProcess> process;
+  try {
+    process = std::make_unique<bench::GameProcess>("scrapdrive_bench_enemies");
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
     return 1;
   }
-  platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
-  platform::ContentLibrary content(std::string(SCRAPDRIVE_CONTENT_DIR));
-  game::ConfigureProgress(content.project().settings);
-  platform::NoneHost none;
-  platform::HostCallLog calls(none);
-  game::SetHost(&calls);
-  platform::PhysicsWorld physics(platform::ParsePhysicsSettings(content.project().physics));
-  platform::UiSystem ui(nullptr, 1280, 720);
-  platform::CameraSystem cameras;
-  platform::AudioSystem audio(platform::MakeAudioBackend(true));
-  platform::AudioService audioService(audio);
-  game::Autopilot pilot;
-  StepProbe probe(physics);
-  platform::Time::fixedStep = content.project().fixedStep;
+  platform::Runtime& runtime = process->runtime;
+  bench::StepProbe& probe = process->probe;
+  platform::ContentLibrary& content = process->content;
   bool pass = true;
   {
-    platform::Runtime runtime;
-    runtime.SetSceneSource(&content);
-    runtime.AddSubsystem(&physics);
-    runtime.AddSubsystem(&probe);
-    runtime.AddSubsystem(&ui);
-    runtime.AddSubsystem(&cameras);
-    runtime.AddSubsystem(&audioService);
-    runtime.AddSubsystem(&pilot);
     auto result = []() -> std::string {
       if (!(game::UI::ui && game::UI::ui->resultShown())) return "no result";
       return game::UI::ui->txtMessage ? game::UI::ui->txtMessage->text : "";

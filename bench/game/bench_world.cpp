@@ -16,6 +16,7 @@
 #include "game/level/autopilot.h"
 #include "game/level/ui.h"
 #include "game/progress/progress.h"
+#include "game_process.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
@@ -39,45 +40,20 @@ using bench::StepProbe;
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / "scrapdrive_bench_world";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  platform::ClassState::ResetAll();
-  platform::Store store(dir / "save.db");
-  game::SetPrefs(&store);
-  game::RegisterGameTypes();
-  platform::SpriteCatalog sprites;
-  if (!sprites.LoadFolder(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art")) {
-    std::printf("generated art missing\n");
+  std::unique_ptr<bench::GameProcess> process;
+  try {
+    process = std::make_unique<bench::GameProcess>("scrapdrive_bench_world");
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
     return 1;
   }
-  platform::ClipCatalog::Load(std::filesystem::path(SCRAPDRIVE_GENERATED_DIR) / "sound");
-  platform::ContentLibrary content(std::string(SCRAPDRIVE_CONTENT_DIR));
-  game::ConfigureProgress(content.project().settings);
+  platform::Runtime& runtime = process->runtime;
+  bench::StepProbe& probe = process->probe;
   game::WriteStage("Car_1", game::PartName::Engine, 2);
   game::WriteStage("Car_1", game::PartName::Transmission, 3);
   game::WriteStage("Car_1", game::PartName::FuelTank, 8);
   game::WriteStage("Car_1", game::PartName::Stabs, 2);
-  platform::NoneHost none;
-  platform::HostCallLog calls(none);
-  game::SetHost(&calls);
-  platform::PhysicsWorld physics(platform::ParsePhysicsSettings(content.project().physics));
-  platform::UiSystem ui(nullptr, 1280, 720);
-  platform::CameraSystem cameras;
-  platform::AudioSystem audio(platform::MakeAudioBackend(true));
-  platform::AudioService audioService(audio);
-  game::Autopilot pilot;
-  StepProbe probe(physics);
-  platform::Time::fixedStep = content.project().fixedStep;
   {
-    platform::Runtime runtime;
-    runtime.SetSceneSource(&content);
-    runtime.AddSubsystem(&physics);
-    runtime.AddSubsystem(&probe);
-    runtime.AddSubsystem(&ui);
-    runtime.AddSubsystem(&cameras);
-    runtime.AddSubsystem(&audioService);
-    runtime.AddSubsystem(&pilot);
     runtime.LoadSceneNow("Map_2");
     for (int frame = 0; frame < 60 * 200 && !(game::UI::ui && game::UI::ui->resultShown()); ++frame)
       runtime.Frame(1.0f / 60);
