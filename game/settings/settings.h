@@ -98,7 +98,8 @@ class GameSettings {
   static void Configure(std::filesystem::path file, std::function<void(const Settings&)> applier);
   static int revision();
   /// Binds every action of the game in platform::InputMap: the rebindable ones from `s`, and the
-  /// fixed ones (pause: Escape, P, the pad's Start; back: Escape, the pad's B) with the gamepad's.
+  /// fixed ones (pause: Escape, P, the pad's Start; back: Escape, the pad's B; pagePrev and pageNext:
+  /// the pad's left and right shoulder) with the gamepad's.
   static void BindActions(const Settings& s);
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes content/scenes/Garage.json: the platform with the shown car, the areas that remove cars that
 leave, the upgrade panel with one button per part kind, the switches, the reward and start buttons and
-an empty map panel the map buttons go into.
+the map panel; and the templates it places: content/templates/MapPanel.json (the map buttons on pages
+of equal size, the pager and its arrows) and content/templates/UpgradeStageIcon.json.
 
 Run from the repository root: python3 tools/scenegen/make_garage.py
 """
@@ -77,6 +78,80 @@ def upgrade_button(index, name, kind, picture):
                      {"type": "LayoutGroup", "direction": "row", "spacing": 4, "align": "center"}),
                   ui("Price", [0.5, 0], [0.5, 0], [200, 60], [0, 14], text("0", 42, "#ffe070", bold=True)),
               ])
+
+
+# The price of each map in coins, by map index; its length is the number of maps the panel shows.
+MAP_PRICES = [0, 1000, 3000, 6000, 10000, 15000]
+# Map buttons per page. A button stands for map (place in its page) + (page) x (buttons per page), so
+# every page holds as many; places past the last map hold a coming-soon sign.
+MAPS_PER_PAGE = 2
+
+
+def map_button(page, slot):
+    """The button of map `slot` (from 0) on page `page` (from 0): its picture, padlock, price strip and
+    the border of the chosen map."""
+    path = f"Pages/Page_{page + 1}/Map_{slot + 1}"
+    return ui(f"Map_{slot + 1}", [0.5, 0.5], [0.5, 0.5], [500, 290], [0, 0],
+              image("ui_white", "#8c8c8cff"),
+              button([bind(path, "OnClick")]),
+              {"type": "BtnMap", "txtPrice": {"path": path + "/Price"}, "iconLock": {"path": path + "/Lock"},
+               "outline": {"path": path}, "iconMap": {"path": path + "/Picture"},
+               "selectedBorder": {"path": path + "/Border"},
+               "lockColor": "#8c8c8cff", "unlockColor": "#f0a030ff"},
+              children=[
+                  dict(ui("Border", [0.5, 0.5], [0.5, 0.5], [536, 326], [0, 0],
+                          image("ui_white", "#5ee05aff", raycast=False)), active=False),
+                  ui("Picture", [0.5, 0.5], [0.5, 0.5], [480, 270], [0, 0],
+                     image(f"ui_map_{slot + 1}", raycast=False)),
+                  ui("Lock", [0.5, 0.5], [0.5, 0.5], [120, 120], [0, 20], image("ui_lock", raycast=False)),
+                  ui("Price", [0.5, 0.5], [0.5, 0.5], [480, 70], [0, -95],
+                     image("ui_white", "#000000a0", raycast=False), text("", 44, "#ffe070", bold=True)),
+              ])
+
+
+def coming_soon(slot):
+    return ui(f"Soon_{slot + 1}", [0.5, 0.5], [0.5, 0.5], [500, 290], [0, 0],
+              image("ui_white", "#5a5a5aff", raycast=False), {"type": "BtnMapComingSoon"},
+              children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [480, 100], [0, 0],
+                           text("Coming soon", 52, bold=True))])
+
+
+def page_arrow(name, x, sprite, operation, action):
+    """An arrow of the pager: a tap, or the pad's shoulder button (`action`), turns the page."""
+    return ui(name, [0.5, 0.5], [0.5, 0.5], [110, 110], [x, -30], image(sprite),
+              button([bind("Pages", operation)]), {"type": "ActionButton", "actions": [action]})
+
+
+def map_panel():
+    """The map selection: one page of MAPS_PER_PAGE buttons shown at a time, the arrows and the page
+    number under the pages. Its cross hides it (the garage scene binds it to the way back)."""
+    pages_count = -(-len(MAP_PRICES) // MAPS_PER_PAGE)
+    pages = []
+    for p in range(pages_count):
+        slots = range(p * MAPS_PER_PAGE, (p + 1) * MAPS_PER_PAGE)
+        page = {"name": f"Page_{p + 1}", "position": [0, 0],
+                "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                "pivot": [0.5, 0.5], "sizeDelta": [0, 0]},
+                               {"type": "LayoutGroup", "direction": "row", "spacing": 70, "align": "center"}],
+                "children": [map_button(p, s) if s < len(MAP_PRICES) else coming_soon(s) for s in slots]}
+        if p > 0:
+            page["active"] = False  # the pager shows the first page
+        pages.append(page)
+    return fit_russian(ui(
+        "MapPanel", [0.5, 0.5], [0.5, 0.5], [1500, 820], [0, 0], image("ui_panel"), {"type": "Panel"},
+        {"type": "Maps", "priceMaps": MAP_PRICES},
+        children=[
+            ui("Title", [0.5, 0.5], [0.5, 0.5], [900, 100], [0, 340], text("Maps", 72, bold=True)),
+            ui("Pages", [0.5, 0.5], [0.5, 0.5], [1300, 420], [0, -30],
+               {"type": "Pager", "prev": {"path": "PrevPage"}, "next": {"path": "NextPage"},
+                "label": {"path": "PageNumber"}, "arrowColor": "#ffffffff", "stoppedColor": "#ffffff4c"},
+               children=pages),
+            page_arrow("PrevPage", -700, "ui_arrow_left", "Prev", "pagePrev"),
+            page_arrow("NextPage", 700, "ui_arrow_right", "Next", "pageNext"),
+            ui("PageNumber", [0.5, 0.5], [0.5, 0.5], [300, 60], [0, -320], text("1 / 1", 40, "#ffe070", bold=True)),
+            ui("Close", [0.5, 0.5], [0.5, 0.5], [100, 100], [690, 350], image("ui_close"),
+               button([bind("", "Hide")]), {"type": "ActionButton", "actions": ["back"]}),
+        ]))
 
 
 def canvas():
@@ -187,6 +262,9 @@ def main():
                            {"type": "Image", "sprite": "ui_stage_icon", "raycastTarget": False, "color": "#5a5a5a"}]}
     with open(os.path.join(root, "content", "templates", "UpgradeStageIcon.json"), "w") as f:
         json.dump(icon, f, indent=1)
+        f.write("\n")
+    with open(os.path.join(root, "content", "templates", "MapPanel.json"), "w") as f:
+        json.dump(map_panel(), f, indent=1)
         f.write("\n")
 
 

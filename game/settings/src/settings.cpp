@@ -301,6 +301,9 @@ void GameSettings::BindActions(const Settings& s) {
   with("tiltForward", {Key::PadRightShoulder});
   InputMap::Bind("pause", {Key::Escape, Key::P, Key::PadStart});
   InputMap::Bind("back", {Key::Escape, Key::PadB});
+  // The map panel's arrows turn its pages.
+  InputMap::Bind("pagePrev", {Key::PadLeftShoulder});
+  InputMap::Bind("pageNext", {Key::PadRightShoulder});
 }
 
 void GameSettings::Use(const Settings& s) {

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/input_map.h"
+#include "platform/ui/pager.h"
 
 namespace platform {
 
@@ -223,6 +224,7 @@ void RegisterUiTypes() {
     t.Operation("Toggle", &Panel::Toggle);
   });
   RegisterInputMapTypes();
+  RegisterPagerTypes();
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// The shipped garage scene played with taps, over the game's own content: the map panel's way back to
-// the upgrades, and the inscription car reached one step past the last car, shown, "upgraded" and driven
-// in the chosen map.
+// The shipped garage scene played with taps, over the game's own content: every map button of the map
+// panel bought and chosen page by page, the panel's way back to the upgrades, and the inscription car reached
+// one step past the last car, shown, "upgraded" and driven in the chosen map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "platform/physics/body.h"
+#include "platform/ui/pager.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -59,6 +60,88 @@ TEST_F(GarageLoopTest, TheMapPanelsCloseButtonBringsTheUpgradePanelBack) {
   Tap("Canvas/BtnMaps");
   EXPECT_TRUE(Shown("Canvas/MapPanel"));
 }
+
+// With the build's own levels (0: the count the project sets), and with six levels as the whole campaign
+// has them: a button whose map the build does not have takes no tap.
+class MapPanelInTheGarageTest : public GarageLoopTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    GarageLoopTest::SetUp();
+    if (GetParam() == 0) return;
+    platform::Json settings = content_->project().settings;
+    settings["progress"]["countMaps"] = GetParam();
+    game::ConfigureProgress(settings);
+  }
+  const platform::SpriteRef& MapButtonPicture() {
+    return Find("Canvas/BtnMaps/Icon")->Get<platform::Image>()->sprite;
+  }
+};
+
+TEST_P(MapPanelInTheGarageTest, EveryMapButtonBuysAndChoosesItsMapPageByPageAndTheMapButtonShowsIt) {
+  const int maps = game::Maps::countMaps();
+  OpenGarage();
+  Tap("Canvas/BtnMaps");
+  ASSERT_TRUE(Shown("Canvas/MapPanel"));
+  ASSERT_TRUE(game::Maps::inst);
+  const std::vector<int> prices = game::Maps::inst->priceMaps;
+  auto* pager = Find("Canvas/MapPanel/Pages")->Get<platform::Pager>();
+  ASSERT_NE(pager, nullptr);
+  auto* next = Find("Canvas/MapPanel/NextPage")->Get<platform::Button>();
+  auto* prev = Find("Canvas/MapPanel/PrevPage")->Get<platform::Button>();
+  EXPECT_FALSE(prev->interactable) << "the panel opens on its first page";
+
+  for (int i = 0; i < static_cast<int>(prices.size()); ++i) {
+    SCOPED_TRACE("map " + std::to_string(i));
+    game::BtnMap* button = game::BtnMap::FindForMap(*Garage::inst->p_Maps, i);
+    ASSERT_NE(button, nullptr);
+    const int page = static_cast<int>(button->transform().parent()->SiblingIndex());
+    // The arrow walks to the button's page.
+    while (pager->page() < page && next->interactable) Tap("Canvas/MapPanel/NextPage");
+    ASSERT_EQ(pager->page(), page);
+    ASSERT_TRUE(button->object().activeInHierarchy());
+    const std::string path =
+        "Canvas/MapPanel/Pages/Page_" + std::to_string(page + 1) + "/Map_" + std::to_string(i + 1);
+    ASSERT_EQ(Find(path), &button->object());
+
+    // Map i is bought once the map before is completed, for its price.
+    if (i > 0 && i - 1 < maps) game::Maps::Completed(i - 1);
+    game::SetCurrentCoins(prices[i]);
+    const int chosenBefore = game::Maps::currentMap();
+    Tap(path);
+    const bool exists = i < maps;
+    EXPECT_EQ(game::Maps::GetUnlock(i), exists);
+    EXPECT_EQ(game::CurrentCoins(), exists ? 0 : prices[i]);
+    EXPECT_EQ(game::Maps::currentMap(), exists ? i : chosenBefore);
+    EXPECT_EQ(button->selectedBorder->activeSelf(), exists);
+    EXPECT_EQ(button->iconLock->activeSelf(), !exists);
+
+    // The way back: the cross leads to the upgrades, and the map button shows the chosen map's picture.
+    Tap("Canvas/MapPanel/Close");
+    EXPECT_FALSE(Shown("Canvas/MapPanel"));
+    EXPECT_TRUE(Shown("Canvas/UpgradePanel"));
+    EXPECT_EQ(MapButtonPicture().id(), "ui_map_" + std::to_string(game::Maps::currentMap() + 1));
+    Tap("Canvas/BtnMaps");
+    EXPECT_EQ(pager->page(), page) << "the panel opens again on the page it was left on";
+  }
+  EXPECT_EQ(game::Maps::currentMap(), maps - 1);
+
+  // The last page: Next stops there; Prev walks back through every page, one shown at a time.
+  const int last = pager->pageCount() - 1;
+  ASSERT_EQ(pager->page(), last);
+  EXPECT_FALSE(next->interactable);
+  Tap("Canvas/MapPanel/NextPage");
+  EXPECT_EQ(pager->page(), last);
+  for (int page = last - 1; page >= 0; --page) {
+    Tap("Canvas/MapPanel/PrevPage");
+    EXPECT_EQ(pager->page(), page);
+    for (int p = 0; p <= last; ++p)
+      EXPECT_EQ(Shown("Canvas/MapPanel/Pages/Page_" + std::to_string(p + 1)), p == page) << "page " << p;
+  }
+  EXPECT_FALSE(prev->interactable);
+  EXPECT_TRUE(next->interactable);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndSixMaps, MapPanelInTheGarageTest, ::testing::Values(0, 6));
 
 TEST_F(GarageLoopTest, TheInscriptionCarStandsSaysItsRemarkBuysNothingAndDrivesTheChosenMap) {
   for (int i = 0; i < Garage::countCars(); ++i) Garage::UnlockCar(i);

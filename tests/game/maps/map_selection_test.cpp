@@ -1,14 +1,16 @@
 // The garage's map panel from content/templates/MapPanel.json: which map each button stands for across
-// pages, what the buttons read, buying a map, choosing one and the chosen map's border.
+// pages of equal size, the prices, what the buttons read, buying a map, choosing one and the chosen
+// map's border.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../saved_game_fixture.h"
-#include "game/game_types.h"
 #include "game/common/prefs.h"
+#include "game/game_types.h"
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
 #include "game/startup/language.h"
@@ -75,24 +77,63 @@ class MapPanelTest : public test::SavedGameTest {
 
 TEST_F(MapPanelTest, ButtonsStandForTheirPlaceAcrossPagesNotTheirPlaceInThePage) {
   platform::SceneObject& panel = OpenPanel();
-  // Page_1 holds maps 0 and 1, Page_2 map 2 and a coming-soon place: map 2 is the first child of its page.
-  game::BtnMap& third = Button(panel, 2);
-  EXPECT_EQ(third.object().name, "Map_3");
-  EXPECT_EQ(third.object().transform().SiblingIndex(), 0u);
-  EXPECT_EQ(third.iconMap->sprite.id(), "ui_map_3");
-  EXPECT_EQ(game::BtnMap::FindForMap(panel, 3), nullptr) << "the fourth place is a coming-soon button";
-  EXPECT_NE(panel.transform().Find("Pages/Page_2/Soon_4")->object().Get<game::BtnMapComingSoon>(), nullptr);
+  const std::vector<int>& prices = game::Maps::inst->priceMaps;
+  // Pages of equal size; every price has its button and picture, every place past the last price is a
+  // coming-soon sign, and every level of the build has its price.
+  platform::Transform* placed = panel.transform().Find("Pages");
+  ASSERT_NE(placed, nullptr);
+  const std::size_t perPage = placed->Child(0)->childCount();
+  ASSERT_GT(placed->childCount(), 1u);
+  for (std::size_t p = 0; p < placed->childCount(); ++p) {
+    EXPECT_EQ(placed->Child(p)->childCount(), perPage) << "page " << p;
+    for (std::size_t place = 0; place < perPage; ++place) {
+      const int map = static_cast<int>(place + p * perPage);
+      platform::SceneObject& o = placed->Child(p)->Child(place)->object();
+      SCOPED_TRACE(o.name);
+      if (map >= static_cast<int>(prices.size())) {
+        EXPECT_NE(o.Get<game::BtnMapComingSoon>(), nullptr);
+        continue;
+      }
+      ASSERT_EQ(game::BtnMap::FindForMap(panel, map), o.Get<game::BtnMap>());
+      EXPECT_EQ(o.name, "Map_" + std::to_string(map + 1));
+      EXPECT_EQ(o.Get<game::BtnMap>()->iconMap->sprite.id(), "ui_map_" + std::to_string(map + 1));
+    }
+  }
+  EXPECT_GE(prices.size(), 6u) << "the panel shows six maps";
+  for (const std::string& scene : content_->project().scenes) {
+    if (scene.rfind("Map_", 0) == 0) {
+      EXPECT_LE(std::stoul(scene.substr(4)), prices.size()) << scene << " has no price";
+    }
+  }
+  // The first map is free and each one costs more than the one before.
+  EXPECT_EQ(prices[0], 0);
+  for (std::size_t i = 1; i < prices.size(); ++i) EXPECT_GT(prices[i], prices[i - 1]) << "map " << i;
 
-  // The second page starts hidden; shown, its button takes its index and price on its first activation.
-  EXPECT_FALSE(third.initialized());
+  // The second page's first button stands for the map after the first page's last one.
+  game::BtnMap& first2 = Button(panel, static_cast<int>(perPage));
+  EXPECT_EQ(first2.object().transform().SiblingIndex(), 0u);
+  EXPECT_EQ(first2.object().parent()->name, "Page_2");
+  EXPECT_EQ(first2.object().name, "Map_" + std::to_string(perPage + 1));
+
+  // A hidden page's buttons take their index and price on their first activation.
+  EXPECT_FALSE(first2.initialized());
   ShowPage(panel, "NextPage");
   runtime_->Frame(1.0f / 60);
+  ASSERT_TRUE(first2.initialized());
+  EXPECT_EQ(first2.index, static_cast<int>(perPage));
+  EXPECT_EQ(first2.priceMap, game::Maps::GetPriceMap(first2.index));
+  game::BtnMap& third = Button(panel, 2);
   ASSERT_TRUE(third.initialized());
-  EXPECT_EQ(third.index, 2);
-  EXPECT_EQ(third.priceMap, game::Maps::GetPriceMap(2));
   EXPECT_EQ(third.priceMap, 3000);
   EXPECT_EQ(Button(panel, 0).index, 0);
   EXPECT_EQ(Button(panel, 1).index, 1);
+  // The last page's last button: map 5, the sixth.
+  ShowPage(panel, "NextPage");
+  runtime_->Frame(1.0f / 60);
+  game::BtnMap& sixth = Button(panel, 5);
+  ASSERT_TRUE(sixth.initialized());
+  EXPECT_EQ(sixth.index, 5);
+  EXPECT_EQ(sixth.priceMap, prices[5]);
 
   // Pages of four: the second page's first button stands for map 4.
   auto pages = std::make_unique<platform::SceneObject>("Pages");
@@ -228,20 +269,28 @@ TEST_F(MapPanelTest, ChoosingMovesTheBorderAndWritesCurMap) {
   // The garage's map button takes the chosen map's picture from the button that stands for it.
   EXPECT_EQ(game::BtnMap::FindForMap(panel, game::Maps::currentMap())->iconMap->sprite.id(), "ui_map_3");
 
-  // A place beyond the maps takes no click.
+  // A place beyond the maps takes no click: one with a price (more prices than levels, as while a
+  // build has fewer levels than the panel) and one beyond the price list too.
   auto extra = std::make_unique<platform::SceneObject>("Extra");
   platform::SceneObject* page = extra->CreateChild("Page");
-  for (int i = 0; i < 4; ++i) page->CreateChild("B")->Add<game::BtnMap>();
+  const int maps = game::Maps::countMaps();
+  const int priced = static_cast<int>(game::Maps::inst->priceMaps.size());
+  const int places = std::max(maps, priced) + 1;
+  for (int i = 0; i < places; ++i) page->CreateChild("B")->Add<game::BtnMap>();
   runtime_->AddToScene(std::move(extra));
   runtime_->Frame(1.0f / 60);
-  auto* beyond = page->children()[3]->Get<game::BtnMap>();
-  ASSERT_EQ(beyond->index, 3);
-  EXPECT_EQ(beyond->priceMap, 0);
-  game::Maps::Completed(2);
-  game::SetCurrentCoins(5000);
-  beyond->OnClick();
-  EXPECT_EQ(game::Maps::currentMap(), 2);
-  EXPECT_EQ(game::CurrentCoins(), 5000);
+  game::Maps::Completed(maps - 1);
+  game::SetCurrentCoins(100000);
+  for (int i : {maps, places - 1}) {  // the same place once the build has a level for every price
+    SCOPED_TRACE(i);
+    auto* beyond = page->children()[static_cast<std::size_t>(i)]->Get<game::BtnMap>();
+    ASSERT_EQ(beyond->index, i);
+    EXPECT_EQ(beyond->priceMap, i < priced ? game::Maps::GetPriceMap(i) : 0);
+    beyond->OnClick();
+    EXPECT_EQ(game::Maps::currentMap(), 2);
+    EXPECT_EQ(game::CurrentCoins(), 100000);
+    EXPECT_FALSE(game::Maps::GetUnlock(i));
+  }
 }
 
 }  // namespace

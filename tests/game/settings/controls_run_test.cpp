@@ -1,8 +1,10 @@
 // The shipped levels and garage played with keys and with SDL's virtual game controller: the keys and
 // the pad press the same pedals a finger does (the car's motor and the engine sound's gas agree), pause
-// and resume, and walk the garage's buttons to a level.
+// and resume, turn the map panel's pages and walk the garage's buttons to a level.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "../level_run_fixture.h"
 #include "game/audio/car_sound.h"
@@ -13,6 +15,7 @@
 #include "game/vehicle/controls.h"
 #include "platform/core/input.h"
 #include "platform/ui/gamepads.h"
+#include "platform/ui/pager.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -217,6 +220,19 @@ TEST_F(ControlsRunTest, AGamepadWalksTheGarageToALevel) {
   game::Garage::inst->OpenMaps();
   Run(0.1f);
   ASSERT_TRUE(Shown("Canvas/MapPanel"));
+  // The shoulder buttons turn the map panel's pages, one at a time, and stop at the ends.
+  auto* pager = platform::FindByReference("Canvas/MapPanel/Pages")->Get<platform::Pager>();
+  ASSERT_NE(pager, nullptr);
+  const int pages = pager->pageCount();
+  ASSERT_GT(pages, 1);
+  for (int step = 1; step <= pages; ++step) {
+    TapPad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_EQ(pager->page(), std::min(step, pages - 1));
+  }
+  for (int step = 1; step <= pages; ++step) {
+    TapPad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    EXPECT_EQ(pager->page(), std::max(pages - 1 - step, 0));
+  }
   TapPad(SDL_CONTROLLER_BUTTON_B);
   EXPECT_FALSE(Shown("Canvas/MapPanel"));
   EXPECT_TRUE(Shown("Canvas/UpgradePanel"));

@@ -359,9 +359,9 @@ void addUiSprites(std::vector<SpriteDef>& out) {
   ui("ui_health_bar", 420, 56, healthBar);
   ui("ui_health_fill", 396, 32, healthFill, {0.0f, 0.5f});
   ui("ui_stage_icon", 48, 48, stageIcon);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 6; ++i)
     out.push_back(sprite("ui_map_" + std::to_string(i + 1), 480, 270, kUi, Group::Ui,
-                         [i](Canvas& c) { mapPicture(c, i); }));
+                         [i](Canvas& c) { mapPicture(c, i % 3); }));
   ui("ui_max", 176, 80, maxBadge);
   ui("ui_arrow_left", 120, 120, [](Canvas& c) { arrow(c, true); });
   ui("ui_arrow_right", 120, 120, [](Canvas& c) { arrow(c, false); });
