@@ -27,7 +27,6 @@ campaign.png to the output folder. Exit status 1 when a drive broke a rule or fa
 import argparse
 import concurrent.futures
 import csv
-import fractions
 import json
 import os
 import re
@@ -261,15 +260,13 @@ class Progress:
 # ----- the player model -----
 
 def next_purchase(car, stages, budget):
-    """The stage the player model buys next: of the parts not fully bought, those it lacks most (the
-    smallest share of their stages bought), the cheapest next stage of those (ties in PartName order).
-    None when every part is bought or that stage costs more than the budget."""
-    open_parts = [i for i in range(len(PARTS)) if stages[i] < car.counts[i]]
-    if not open_parts:
+    """The stage the player model buys next: of the parts it lacks most (the most stages still to buy),
+    the cheapest next stage (ties in PartName order). None when every part is bought or that stage costs
+    more than the budget."""
+    missing = [car.counts[i] - stages[i] for i in range(len(PARTS))]
+    if max(missing) <= 0:
         return None
-    share = lambda i: fractions.Fraction(stages[i], car.counts[i])
-    least = min(share(i) for i in open_parts)
-    part = min((i for i in open_parts if share(i) == least), key=lambda i: (car.price(i, stages[i]), i))
+    part = min((i for i in range(len(PARTS)) if missing[i] == max(missing)), key=lambda i: (car.price(i, stages[i]), i))
     return part if car.price(part, stages[part]) <= budget else None
 
 
@@ -357,9 +354,10 @@ class GameRunner:
 
 
 def outcome(report):
-    """How a level drive ended: finished, died, fuel (the tank ran dry), or timeout (still driving)."""
+    """How a level drive ended: finished (the car reached the finish, whatever befell the driver after),
+    died, fuel (the tank ran dry and the car came to rest), or timeout (still going at the end of the run)."""
     level = (report or {}).get("level") or {}
-    if level.get("message") == COMPLETED:
+    if level.get("finishTime") is not None or level.get("message") == COMPLETED:
         return "finished"
     if level.get("driverDead") or level.get("message") == DIED:
         return "died"
@@ -375,19 +373,15 @@ def payout_counts(level):
 
 # ----- drives: map x car x preset -----
 
-def tilt_off_args(binary):
-    """The autopilot's pedals-only option, when the game has one."""
-    helptext = subprocess.run([binary, "--help"], capture_output=True, text=True).stdout
-    m = re.search(r"(--autopilot-[a-z-]*tilt[a-z-]*)", helptext) or re.search(r"(--no-tilt)", helptext)
-    return [m.group(1)] if m else None
+# The two ways the autopilot drives: working the tilt buttons to keep the car upright, and the pedals only.
+AUTOPILOTS = (("tilt", []), ("pedals", ["--autopilot-tilt", "off"]))
 
 
-def drive_row(runner, facts, map_index, car_index, preset, seed, level_seconds, tilt_off):
+def drive_row(runner, facts, map_index, car_index, preset, seed, level_seconds):
     car = facts.cars[car_index]
     stages = car.preset(preset)
     row = {"map": facts.maps[map_index], "car": car.name, "preset": preset, "problems": []}
-    variants = [("tilt", [])] + ([("pedals", tilt_off)] if tilt_off else [])
-    for variant, extra in variants:
+    for variant, extra in AUTOPILOTS:
         d = tempfile.mkdtemp(dir=runner.workdir, prefix="save_")
         save = os.path.join(d, "save.db")
         rows = [("result_gdpr", "int", 1), ("curCar", "int", car_index)]
@@ -396,7 +390,8 @@ def drive_row(runner, facts, map_index, car_index, preset, seed, level_seconds, 
         rep, problems = runner.run("drive", save, level_seconds, seed, scene=facts.maps[map_index], extra=extra)
         shutil.rmtree(d, ignore_errors=True)
         row["problems"] += ["%s: %s" % (variant, p) for p in problems]
-        if rep is None:
+        if rep is None:  # the game failed: the problems say how
+            row.update({"finished": False, "end": "error"} if variant == "tilt" else {"finished_" + variant: False})
             continue
         level = rep.get("level") or {}
         flips = level.get("flips")
@@ -538,8 +533,8 @@ class Campaign:
             problems += check_drive(before, plan, self.facts.maps, rep, after, self.map_count)
         step["problems"] = problems
         self.steps.append(step)
-        self.log("campaign: drive %d %s %s, coins %d -> %d (bought %s%s), %s, payout %d" % (
-            n, step["map"], "", before.coins, after.coins,
+        self.log("campaign: drive %d %s, coins %d -> %d (bought %s%s), %s, payout %d" % (
+            n, step["map"], before.coins, after.coins,
             ", ".join("%s %d" % (w, p) for w, p in step["upgrades"]) or "nothing",
             ", %s %d" % (step["boughtMap"], step["mapPrice"]) if step["boughtMap"] else "", step["end"],
             step["payout"]) + ("  PROBLEMS: " + "; ".join(problems) if problems else ""))
@@ -716,11 +711,8 @@ def main(argv=None):
             camp = Campaign(runner, facts, args.car, args.maps, args.max_drives, args.seed, args.level_seconds)
             camp_future = pool.submit(camp.play)
         if args.only != "campaign":
-            tilt_off = tilt_off_args(runner.binary)
-            if not tilt_off:
-                print("balance: this game has no pedals-only autopilot; the flips_pedals column stays empty")
             tasks = [(m, c, p) for m in range(len(facts.maps)) for c in range(len(facts.cars)) for p in PRESETS]
-            rows = list(pool.map(lambda t: drive_row(runner, facts, *t, args.seed, args.level_seconds, tilt_off),
+            rows = list(pool.map(lambda t: drive_row(runner, facts, *t, args.seed, args.level_seconds),
                                  tasks))
             drives_time = time.monotonic() - started
             for r in rows:
@@ -730,7 +722,7 @@ def main(argv=None):
             print(table(rows, DRIVE_COLUMNS))
             write_csv(os.path.join(args.out, "drives.csv"), rows, DRIVE_COLUMNS)
             write_json(os.path.join(args.out, "drives.json"), rows)
-            print("balance: %d drives in %.0f s" % (len(rows) * (2 if tilt_off else 1), drives_time))
+            print("balance: %d drives in %.0f s" % (len(rows) * len(AUTOPILOTS), drives_time))
         if camp_future:
             campaign = camp_future.result()
     if campaign:
