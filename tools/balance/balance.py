@@ -658,10 +658,14 @@ def picture(path, campaign):
         return False
     steps = campaign["steps"]
     fig, (a, b) = plt.subplots(1, 2, figsize=(12, 4.5))
-    xs = [0] + [s["drive"] for s in steps]
-    a.plot(xs, [0] + [s["coinsAfter"] for s in steps], marker="o", label="coins after the drive")
-    a.plot([s["drive"] for s in steps], [s["coinsAfterPurchases"] for s in steps], marker=".", linestyle=":",
-           label="coins after the garage's purchases")
+    # Drive n spends in the garage at n - 0.5 and is paid at n.
+    xs, ys = [0], [0]
+    for s in steps:
+        xs += [s["drive"] - 0.5, s["drive"]]
+        ys += [s["coinsAfterPurchases"], s["coinsAfter"]]
+    a.plot(xs, ys, color="tab:blue", linewidth=1)
+    a.plot(xs[::2], ys[::2], "o", color="tab:blue", markersize=4, label="after the drive's payout")
+    a.plot(xs[1::2], ys[1::2], "v", color="tab:orange", markersize=4, label="after the garage's purchases")
     for s in steps:
         if s["boughtMap"]:
             a.axvline(s["drive"] - 0.5, color="grey", linewidth=0.8)
