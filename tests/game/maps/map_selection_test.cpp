@@ -90,7 +90,7 @@ TEST_F(MapPanelTest, ButtonsStandForTheirPlaceAcrossPagesNotTheirPlaceInThePage)
   ASSERT_TRUE(third.initialized());
   EXPECT_EQ(third.index, 2);
   EXPECT_EQ(third.priceMap, game::Maps::GetPriceMap(2));
-  EXPECT_EQ(third.priceMap, 3000);
+  EXPECT_EQ(third.priceMap, 700);
   EXPECT_EQ(Button(panel, 0).index, 0);
   EXPECT_EQ(Button(panel, 1).index, 1);
 
