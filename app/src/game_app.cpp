@@ -379,7 +379,9 @@ int Run(const Options& options) {
   // No sound device headless or muted: the silent backend keeps the same timing.
   platform::AudioSystem audio(platform::MakeAudioBackend(options.mute || options.headless));
   platform::AudioService audioService(audio);
-  game::Autopilot autopilot;
+  game::AutopilotSettings pilotSettings;
+  pilotSettings.tilt = options.autopilotTilt;
+  game::Autopilot autopilot(pilotSettings);
   // Drives are kept beside the save; a replay keeps none and shows the ghosts the recording carries.
   GhostRace ghost(DrivesFolder(store->Path()),
                   replaying ? session.data().ghostsShown : options.ghosts.value_or(playerSettings.ghosts));

@@ -59,6 +59,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--input", o.input, "Scripted input: lines TIME ACTION TARGET")->check(CLI::ExistingFile);
   cli.add_flag("--autopilot", o.autopilot,
                "Drive each level with the gas pedal held, keeping the car upright");
+  std::string autopilotTilt;
+  cli.add_option("--autopilot-tilt", autopilotTilt,
+                 "Whether the autopilot works the tilt buttons: on (default) or off (the pedals only)")
+      ->check(CLI::IsMember({"on", "off"}));
   cli.add_option("--report", o.report, "Write a JSON run report here at exit");
   cli.add_flag(
       "--summary", o.summary,
@@ -116,6 +120,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.seed = value;
   }
   if (!ghosts.empty()) o.ghosts = ghosts == "on";
+  if (!autopilotTilt.empty()) o.autopilotTilt = autopilotTilt == "on";
   if (!o.record.empty() && !o.replay.empty())
     return refuse("scrapdrive: --record and --replay cannot be used together");
   if (!size.empty()) {

@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string input;
   bool autopilot = false;
+  bool autopilotTilt = true;  // off: the autopilot works the pedals only
   std::string report;
   bool summary = false;
   std::string screenshot;

@@ -1,8 +1,9 @@
 #pragma once
 // The --autopilot pilot: in a level, holds the HUD's gas pedal down from the moment the HUD shows until
-// the level ends, and works the tilt buttons to keep the car upright. It presses them the way a finger
-// does (pointer presses through platform::UiSystem at the buttons' screen centres), so the buttons'
-// own bindings run. In scenes without a level UI it does nothing.
+// the level ends, and (unless its settings say pedals only) works the tilt buttons to keep the car
+// upright. It presses them the way a finger does (pointer presses through platform::UiSystem at the
+// buttons' screen centres), so the buttons' own bindings run. In scenes without a level UI it does
+// nothing.
 //
 //   game::Autopilot pilot;            // declare before the Runtime
 //   runtime.AddSubsystem(&pilot);     // after the UiSystem
@@ -20,6 +21,8 @@ struct AutopilotSettings {
   float tiltStart = 35;
   /// ...until the roll is back within this.
   float tiltStop = 10;
+  /// Off: the pilot works the pedals only and never touches the tilt buttons.
+  bool tilt = true;
 };
 
 class Autopilot : public platform::Subsystem {

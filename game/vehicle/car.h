@@ -26,6 +26,24 @@ class Silencer;
 /// Float to int32 towards zero, saturating at the int32 range; NaN gives 0.
 std::int32_t TruncateToInt(float value);
 
+/// Counts a car's flips: episodes in which its roll stays beyond kAngle either way for more than
+/// kSeconds of game time. A flip counts once per episode, however long the car lies on its roof; the
+/// episode ends when the roll is back within kAngle.
+class FlipCounter {
+ public:
+  static constexpr float kAngle = 120;  // degrees
+  static constexpr float kSeconds = 1;  // game time
+
+  /// One physics step of `dt` game seconds ending at roll `rollDegrees` (any range).
+  void Step(float rollDegrees, float dt);
+  int count() const { return count_; }
+
+ private:
+  float over_ = 0;  // game time beyond kAngle in the current episode
+  bool counted_ = false;
+  int count_ = 0;
+};
+
 class Car : public platform::Behaviour {
  public:
   // Filled on first activation: every active wheel joint in the hierarchy and the car's own copy of
@@ -105,6 +123,8 @@ class Car : public platform::Behaviour {
   const std::vector<bool>& lastFlyCalls() const { return flyCalls_; }
   /// Whether the last physics step ended in the flight view.
   bool flying() const { return !flyCalls_.empty() && flyCalls_.back(); }
+  /// Flips since the car was placed (FlipCounter over angleCar, each physics step).
+  int flips() const { return flips_.count(); }
 
   void OnCreate() override;
   void OnBegin() override;
@@ -116,6 +136,7 @@ class Car : public platform::Behaviour {
   void WriteMotors();
   float SlopeTerm() const;
   std::vector<bool> flyCalls_;
+  FlipCounter flips_;
 };
 
 /// Puts the current car ("curCar") into a level at its own position, unless a car is there already.

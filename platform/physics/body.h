@@ -48,6 +48,16 @@ class RigidBody : public Component {
   float mass() const;
   /// Sets an explicit mass (and switches auto mass off).
   void SetMass(float kg);
+  /// The centre of mass in the body's own frame (metres from its origin, along its axes). By default
+  /// (autoCenterOfMass) it is where the colliders put it (the origin for a body without colliders); a
+  /// set centre holds however colliders are added, removed or resized, and the body keeps its turning
+  /// inertia about its centre: moving the centre shifts where gravity and contacts act, not how hard
+  /// the body is to spin. Lowering it makes a body harder to tip over.
+  Vec2 centerOfMass() const;
+  /// Sets the centre (and switches autoCenterOfMass off).
+  void SetCenterOfMass(Vec2 local);
+  bool autoCenterOfMass() const { return autoCenterOfMass_; }
+  void SetAutoCenterOfMass(bool on);
   float linearDrag() const { return linearDrag_; }
   void SetLinearDrag(float d);
   float angularDrag() const { return angularDrag_; }
@@ -110,6 +120,8 @@ class RigidBody : public Component {
   bool simulated_ = true;
   bool useAutoMass_ = false;
   float mass_ = 1.0f;
+  bool autoCenterOfMass_ = true;
+  Vec2 centerOfMass_;
   float linearDrag_ = 0.0f;
   float angularDrag_ = 0.05f;
   float gravityScale_ = 1.0f;

@@ -152,7 +152,8 @@ class PhysicsWorld : public Subsystem {
   void OnSceneBuilding(const std::string& name) override;
 
   /// Every collider hit by the segment origin + direction * [0, distance], one hit per collider,
-  /// sorted by distance. Triggers count; a collider containing the origin is hit at distance 0.
+  /// sorted by distance. Triggers count; a collider containing the origin is hit at distance 0. An
+  /// origin that is not finite, or so far out that the segment rounds to a point, hits nothing.
   std::vector<RayHit> CastRay(Vec2 origin, Vec2 direction, float distance,
                               std::uint32_t layerMask = kDefaultQueryMask) const;
   /// Every collider whose shape overlaps the box (centre, full size, rotation in degrees).

@@ -17,8 +17,8 @@ json Report(const std::string& path) { return json::parse(test::Slurp(path)); }
 TEST(Cli, HeadlessRunWritesARepeatableReport) {
   std::string a = test::TempPath("a.json"), b = test::TempPath("b.json");
   for (const std::string& path : {a, b}) {
-    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "120", "--seed", "7",
-                            "--report", path});
+    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "120",
+                            "--seed", "7", "--report", path});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   json ra = Report(a), rb = Report(b);
@@ -35,8 +35,8 @@ TEST(Cli, HeadlessRunWritesARepeatableReport) {
   EXPECT_EQ(ra, rb);
 
   // --seconds counts frame time: 1.5 s at 1/50 s frames is 75 frames.
-  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--seconds", "1.5", "--frame-dt",
-                          "0.02", "--report", a});
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--seconds", "1.5",
+                          "--frame-dt", "0.02", "--report", a});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Report(a)["frames"], 75);
 }
@@ -60,7 +60,9 @@ TEST(Cli, HelpVersionAndBadArguments) {
       {{"--content", kContent, "--headless", "--scene", "Nowhere"}, "unknown scene \"Nowhere\""},
       {{"--content", kContent, "--headless", "--frames", "-3"}, "--frames"},
       {{"--content", kContent, "--headless", "--size", "12by7"}, "--size"},
-      {{"--content", kContent, "--headless", "--scene", "Empty", "--input", badScript}, "line 3: unknown action"},
+      {{"--content", kContent, "--headless", "--autopilot-tilt", "sometimes"}, "--autopilot-tilt"},
+      {{"--content", kContent, "--headless", "--scene", "Empty", "--input", badScript},
+       "line 3: unknown action"},
       {{"--content", "/nonexistent", "--headless"}, "project.json"},
   };
   for (const Case& c : cases) {
@@ -125,8 +127,8 @@ TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
     store.SetString("curCar", "oops");
     store.Save();
   }
-  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save", save,
-                          "--host", "log:" + test::TempPath("host.jsonl"), "--report", report});
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save",
+                          save, "--host", "log:" + test::TempPath("host.jsonl"), "--report", report});
   ASSERT_EQ(r.status, 0) << r.err;
   json rep = Report(report);
   EXPECT_EQ(rep["store"]["coins"], (json{{"int", 120}}));
@@ -135,7 +137,8 @@ TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
 
   // While another instance holds the file, the game is refused with one clear line.
   platform::Store holder(save);
-  auto second = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save", save});
+  auto second = RunScrapdrive(
+      {"--content", kContent, "--headless", "--scene", "Empty", "--frames", "2", "--save", save});
   EXPECT_EQ(second.status, 2);
   EXPECT_EQ(test::CountLines(second.err), 1) << second.err;
   EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
@@ -146,12 +149,13 @@ TEST(Cli, SavesOnExitAndRefusesASecondInstance) {
 }
 
 TEST(Cli, PhysicsRenderingAndUiInOneRun) {
-  std::string shot = test::TempPath("drop.png"), a = test::TempPath("drop_a.json"), b = test::TempPath("drop_b.json");
+  std::string shot = test::TempPath("drop.png"), a = test::TempPath("drop_a.json"),
+              b = test::TempPath("drop_b.json");
   std::string script = test::TempPath("drop_input.txt");
   std::ofstream(script) << "1.5 click Stop   # hides the HUD through real hit-testing\n";
   for (const std::string& report : {a, b}) {
-    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "1", "--seed", "3",
-                            "--report", report});
+    auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "1",
+                            "--seed", "3", "--report", report});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   json ra = Report(a), rb = Report(b);
@@ -165,8 +169,8 @@ TEST(Cli, PhysicsRenderingAndUiInOneRun) {
   }
   EXPECT_EQ(ra, rb);
 
-  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "2", "--input", script,
-                          "--screenshot", shot, "--debug-draw", "--report", a});
+  auto r = RunScrapdrive({"--content", kContent, "--headless", "--scene", "Drop", "--seconds", "2", "--input",
+                          script, "--screenshot", shot, "--debug-draw", "--report", a});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Report(a)["buttons"], json::array());  // the click hid the panel holding the button
   std::ifstream png(shot, std::ios::binary);

@@ -30,7 +30,7 @@ TEST(GameLoop, FromAnEmptySaveThroughTheGarageAndALevelAndBack) {
   EXPECT_EQ(rep["scene"], "Garage");
   const json& store = rep["store"];
   EXPECT_EQ(store["result_gdpr"], (json{{"int", 1}}));
-  // The engine stage bought for the car on show, paid from the reward: 1500 - 50, then map 1 for 1000;
+  // The engine stage bought for the car on show, paid from the reward: 1500 - 50, then map 1 for 350;
   // on top, what Map_1 paid for the enemies downed on the way.
   EXPECT_EQ(store["Car_1engine"], (json{{"int", 1}}));
   EXPECT_GT(store["coins"]["int"].get<int>(), 450) << store["coins"];

@@ -26,6 +26,7 @@ TEST(LevelRun, AutopilotReachesTheFinishOfMap1FromAFreshSave) {
   const double finish = rep["level"]["finishTime"];
   EXPECT_GT(finish, 10.0);
   EXPECT_LT(finish, rep["gameTime"].get<double>() - 0.8) << "the map completes 0.8 s after the finish";
+  EXPECT_EQ(rep["level"]["flips"], 0) << "the car stayed on its wheels";
 
   // The summary is a few plain lines with the report's figures; the report itself is not printed.
   char expected[512];
@@ -96,8 +97,10 @@ TEST(LevelRun, AnEmptyTankOnAStandingCarEndsTheLevelOnce) {
 }
 
 TEST(LevelRun, StoredStagesShowInTheCarsValues) {
-  auto carAfterOneSecond = [](const std::vector<std::pair<std::string, int>>& stages, const std::string& tag) {
-    std::string save = test::TempPath("stages_" + tag + ".db"), report = test::TempPath("stages_" + tag + ".json");
+  auto carAfterOneSecond = [](const std::vector<std::pair<std::string, int>>& stages,
+                              const std::string& tag) {
+    std::string save = test::TempPath("stages_" + tag + ".db"),
+                report = test::TempPath("stages_" + tag + ".json");
     std::remove(save.c_str());
     {
       platform::Store store(save);
@@ -111,7 +114,8 @@ TEST(LevelRun, StoredStagesShowInTheCarsValues) {
   };
   json base = carAfterOneSecond({}, "base");
   json up = carAfterOneSecond(
-      {{"Car_1engine", 2}, {"Car_1transmission", 3}, {"Car_1fuel", 4}, {"Car_1stabs", 2}, {"Car_1wheels", 3}}, "up");
+      {{"Car_1engine", 2}, {"Car_1transmission", 3}, {"Car_1fuel", 4}, {"Car_1stabs", 2}, {"Car_1wheels", 3}},
+      "up");
   EXPECT_EQ(base["name"], "Car_1(Clone)");
   EXPECT_EQ(up["stages"]["engine"], 2);
   EXPECT_EQ(up["stages"]["transmission"], 3);

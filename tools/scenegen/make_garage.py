@@ -81,7 +81,7 @@ def upgrade_button(index, name, kind, picture):
 
 
 # The price of each map in coins, by map index; its length is the number of maps the panel shows.
-MAP_PRICES = [0, 1000, 3000, 6000, 10000, 15000]
+MAP_PRICES = [0, 350, 700, 1200, 2000, 3000]
 # Map buttons per page. A button stands for map (place in its page) + (page) x (buttons per page), so
 # every page holds as many; places past the last map hold a coming-soon sign.
 MAPS_PER_PAGE = 2

@@ -62,10 +62,17 @@ GROWTH_WINDOW = 5
 GROWTH_SLACK = lambda early: max(2, 0.25 * early)
 
 
-def seeded_save(path, rng):
+def write_store(path, rows):
+    """A store file as the game writes it, holding rows of (key, 'int' or 'string', value)."""
     db = sqlite3.connect(path)
     db.execute("PRAGMA journal_mode=WAL")
     db.execute(SCHEMA)
+    db.executemany("INSERT INTO store VALUES(?,?,?)", rows)
+    db.commit()
+    db.close()
+
+
+def seeded_save(path, rng):
     flags = lambda n: "".join(rng.choice(["True;", "False;", "true ;", "x;"]) for _ in range(n))
     rows = [("coins", "int", rng.choice([0, 50, 1000, 20000, 2147483647])), ("result_gdpr", "int", 1),
             ("follow", "string", rng.choice(["True", "False"])), ("sound", "string", rng.choice(["True", "False"])),
@@ -76,9 +83,7 @@ def seeded_save(path, rng):
     for part in ["engine", "stabs", "transmission", "fuel", "armor", "weapon", "wheels"]:
         if rng.random() < 0.5:
             rows.append(("Car_1" + part, "int", rng.randint(-2, 12)))
-    db.executemany("INSERT INTO store VALUES(?,?,?)", rows)
-    db.commit()
-    db.close()
+    write_store(path, rows)
 
 
 def session_script(rng, fresh):
@@ -113,6 +118,21 @@ def session_script(rng, fresh):
     return lines, t + 1.5, rounds
 
 
+def store_rows(db):
+    """Every key of an open store file, in the report's form: {"int": n} or {"string": s}."""
+    return {key: {"int": value} if typ == "int" else {"string": value}
+            for key, typ, value in db.execute("SELECT key, type, value FROM store")}
+
+
+def read_store(path):
+    """Every key of a store file (opened read-only), in the report's form."""
+    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    try:
+        return store_rows(db)
+    finally:
+        db.close()
+
+
 def check_store(path, report_store):
     problems = []
     db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
@@ -122,9 +142,7 @@ def check_store(path, report_store):
         tables = db.execute("SELECT sql FROM sqlite_master WHERE type='table'").fetchall()
         if tables != [(SCHEMA,)]:
             problems.append("store schema changed: %r" % tables)
-        stored = {}
-        for key, typ, value in db.execute("SELECT key, type, value FROM store"):
-            stored[key] = {"int": value} if typ == "int" else {"string": value}
+        stored = store_rows(db)
         if stored != report_store:
             diff = {k: (stored.get(k), report_store.get(k)) for k in set(stored) | set(report_store)
                     if stored.get(k) != report_store.get(k)}

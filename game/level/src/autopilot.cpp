@@ -64,7 +64,7 @@ void Autopilot::OnFrameStart() {
     if (platform::Button* pedal = FindHudButton("GasDown")) Press(gas_, pedal, kGasPointer);
 
   Car* car = level->car.get();
-  if (!car) return;
+  if (!car || !settings_.tilt) return;
   float roll = platform::NormalizeAngle(car->transform().rotation());
   if (roll > 180) roll -= 360;
   int want = tiltDir_;

@@ -30,6 +30,8 @@ platform::Json DumpLevel() {
   level["paid"] = ui->paid() ? platform::Json{{"countShotDown", ui->paidShotDown()},
                                               {"countDamagedPart", ui->paidDamagedPart()}}
                              : platform::Json(nullptr);
+  Car* car = ui->car ? ui->car.get() : platform::FindFirst<Car>();
+  level["flips"] = car ? platform::Json(car->flips()) : platform::Json(nullptr);
   AddDriver(level);
   return level;
 }

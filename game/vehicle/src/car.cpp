@@ -150,6 +150,24 @@ void Car::SetWheels() {
     if (w->isActiveAndEnabled()) w->SetSettings(stage);
 }
 
+// ---- Flips.
+
+void FlipCounter::Step(float rollDegrees, float dt) {
+  float roll = std::fmod(rollDegrees, 360.0f);
+  if (roll > 180) roll -= 360;
+  if (roll <= -180) roll += 360;
+  if (!(std::fabs(roll) > kAngle)) {
+    over_ = 0;
+    counted_ = false;
+    return;
+  }
+  over_ += dt;
+  if (!counted_ && over_ > kSeconds) {
+    counted_ = true;
+    ++count_;
+  }
+}
+
 // ---- Lifecycle.
 
 void Car::OnCreate() {
@@ -202,6 +220,7 @@ void Car::OnPhysicsStep() {
   float angle = transform().localRotation();
   if (angle >= 180) angle -= 360;
   angleCar = angle;
+  flips_.Step(angleCar, platform::Time::fixedStep);
 
   flyCalls_.clear();
   auto* world = platform::PhysicsWorld::Current();

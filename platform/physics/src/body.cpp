@@ -117,38 +117,64 @@ void RigidBody::DetachJoint(Joint* j) {
 void RigidBody::ApplyMass() {
   b2Body* b = box2dBody();
   if (!b || b->GetType() != b2_dynamicBody) return;
+  b2MassData md;
   if (useAutoMass_) {
     b->ResetMassData();
-    return;
-  }
-  // Box2D's own mass data from the densities, scaled to the explicit mass; bodies whose colliders
-  // have no density use density 1 for the shape of the inertia.
-  b2MassData md;
-  b->GetMassData(&md);
-  if (md.mass <= 0) {
-    md = {};
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-      b2MassData m;
-      f->GetShape()->ComputeMass(&m, 1.0f);
-      md.mass += m.mass;
-      md.center += m.mass * m.center;
-      md.I += m.I;
-    }
-    if (md.mass > 0) md.center *= 1.0f / md.mass;
-  }
-  float target = std::max(mass_, 1e-4f);
-  if (md.mass > 0) {
-    float c2 = b2Dot(md.center, md.center);
-    float iCentre = md.I - md.mass * c2;
-    md.I = iCentre * (target / md.mass) + target * c2;
+    if (autoCenterOfMass_) return;
+    b->GetMassData(&md);
   } else {
-    // No colliders: Box2D would give the body no rotational inertia, which holds it (and whatever is
-    // welded to it) at a fixed rotation. It turns as a disc of its mass instead.
-    md.I = target * kColliderlessRadius * kColliderlessRadius / 2;
-    md.center.SetZero();
+    // Box2D's own mass data from the densities, scaled to the explicit mass; bodies whose colliders
+    // have no density use density 1 for the shape of the inertia.
+    b->GetMassData(&md);
+    if (md.mass <= 0) {
+      md = {};
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2MassData m;
+        f->GetShape()->ComputeMass(&m, 1.0f);
+        md.mass += m.mass;
+        md.center += m.mass * m.center;
+        md.I += m.I;
+      }
+      if (md.mass > 0) md.center *= 1.0f / md.mass;
+    }
+    float target = std::max(mass_, 1e-4f);
+    if (md.mass > 0) {
+      float c2 = b2Dot(md.center, md.center);
+      float iCentre = md.I - md.mass * c2;
+      md.I = iCentre * (target / md.mass) + target * c2;
+    } else {
+      // No colliders: Box2D would give the body no rotational inertia, which holds it (and whatever
+      // is welded to it) at a fixed rotation. It turns as a disc of its mass instead.
+      md.I = target * kColliderlessRadius * kColliderlessRadius / 2;
+      md.center.SetZero();
+    }
+    md.mass = target;
   }
-  md.mass = target;
+  if (!autoCenterOfMass_) {
+    // Box2D keeps the inertia about the body origin: carry the inertia about the centre over.
+    const float iCentre = md.I - md.mass * b2Dot(md.center, md.center);
+    md.center = ToB2(centerOfMass_);
+    // A body Box2D gives no turning inertia (no colliders with auto mass) keeps none.
+    md.I = iCentre > 0 ? iCentre + md.mass * b2Dot(md.center, md.center) : 0;
+  }
   b->SetMassData(&md);
+}
+
+Vec2 RigidBody::centerOfMass() const {
+  b2Body* b = box2dBody();
+  if (b && b->GetType() == b2_dynamicBody) return FromB2(b->GetLocalCenter());
+  return autoCenterOfMass_ ? Vec2{} : centerOfMass_;
+}
+
+void RigidBody::SetCenterOfMass(Vec2 local) {
+  centerOfMass_ = local;
+  autoCenterOfMass_ = false;
+  MassChanged();
+}
+
+void RigidBody::SetAutoCenterOfMass(bool on) {
+  autoCenterOfMass_ = on;
+  MassChanged();
 }
 
 void RigidBody::MassChanged() {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/src/internal.h"
 
@@ -27,6 +28,9 @@ std::vector<RayHit> PhysicsWorld::CastRay(Vec2 origin, Vec2 direction, float dis
   std::vector<RayHit> hits;
   Vec2 dir = direction.Normalized();
   if (dir == Vec2{} || !(distance >= 0)) return hits;
+  // A body flung out of any sane range (or to NaN) casts nothing rather than hand Box2D a ray it
+  // cannot represent.
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return hits;
   b2World& world = impl_->world;
 
   // Colliders that contain the origin: distance 0 (Box2D's ray cast skips them).
@@ -66,7 +70,8 @@ std::vector<RayHit> PhysicsWorld::CastRay(Vec2 origin, Vec2 direction, float dis
     cast.mask = mask;
     cast.length = distance;
     cast.hits = &hits;
-    world.RayCast(&cast, ToB2(origin), ToB2(origin + dir * distance));
+    const b2Vec2 from = ToB2(origin), to = ToB2(origin + dir * distance);
+    if ((to - from).LengthSquared() > 0) world.RayCast(&cast, from, to);
   }
 
   // One hit per collider (its nearest), nearest first; ties keep collider order.

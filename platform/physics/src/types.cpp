@@ -45,6 +45,9 @@ void RegisterPhysicsTypes() {
     // mass before useAutoMass: setting the mass switches auto mass off.
     t.Property("mass", &RigidBody::mass, &RigidBody::SetMass);
     t.Property("useAutoMass", &RigidBody::useAutoMass, &RigidBody::SetUseAutoMass);
+    // centerOfMass before autoCenterOfMass: setting the centre switches the automatic one off.
+    t.Property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::SetCenterOfMass);
+    t.Property("autoCenterOfMass", &RigidBody::autoCenterOfMass, &RigidBody::SetAutoCenterOfMass);
     t.Property("linearDrag", &RigidBody::linearDrag, &RigidBody::SetLinearDrag);
     t.Property("angularDrag", &RigidBody::angularDrag, &RigidBody::SetAngularDrag);
     t.Property("gravityScale", &RigidBody::gravityScale, &RigidBody::SetGravityScale);

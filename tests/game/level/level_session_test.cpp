@@ -61,6 +61,7 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"message", "Completed!"},
                                                  {"earned", c.earned},
                                                  {"finishTime", nullptr},
+                                                 {"flips", nullptr},
                                                  {"paid", {{"countShotDown", 3}, {"countDamagedPart", 7}}},
                                                  {"driverHealth", nullptr},
                                                  {"driverDead", nullptr}}))

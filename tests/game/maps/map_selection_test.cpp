@@ -124,7 +124,8 @@ TEST_F(MapPanelTest, ButtonsStandForTheirPlaceAcrossPagesNotTheirPlaceInThePage)
   EXPECT_EQ(first2.priceMap, game::Maps::GetPriceMap(first2.index));
   game::BtnMap& third = Button(panel, 2);
   ASSERT_TRUE(third.initialized());
-  EXPECT_EQ(third.priceMap, 3000);
+  EXPECT_EQ(third.index, 2);
+  EXPECT_EQ(third.priceMap, prices[2]);
   EXPECT_EQ(Button(panel, 0).index, 0);
   EXPECT_EQ(Button(panel, 1).index, 1);
   // The last page's last button: map 5, the sixth.

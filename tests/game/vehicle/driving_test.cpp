@@ -172,6 +172,29 @@ TEST_F(DrivingTest, RollAngleAndTheSlopeTerm) {
   }
 }
 
+TEST_F(DrivingTest, AFlipCountsOnceForEachEpisodeOnItsRoofLongerThanASecond) {
+  // The root cannot rotate by itself, so each roll below holds until the next is set.
+  FixtureCar c = BuildCar({0, 1.2f});
+  auto hold = [&](float rotation, float seconds) {
+    c.root->transform().SetLocalRotation(rotation);
+    Frames(static_cast<int>(std::lround(seconds * 60)));
+  };
+  hold(0, 0.5f);
+  hold(180, 0.5f);
+  EXPECT_EQ(c.car->flips(), 0) << "half a second on its roof is no flip";
+  hold(0, 0.3f);
+  hold(180, 0.7f);
+  EXPECT_EQ(c.car->flips(), 0) << "the time over does not carry from one episode to the next";
+  hold(0, 0.3f);
+  hold(-150, 1.3f);
+  EXPECT_EQ(c.car->flips(), 1);
+  hold(170, 3.0f);  // rolling on over the top without coming back within 120 degrees
+  EXPECT_EQ(c.car->flips(), 1) << "one count per continuous episode";
+  hold(110, 0.3f);
+  hold(125, 1.2f);
+  EXPECT_EQ(c.car->flips(), 2);
+}
+
 TEST_F(DrivingTest, FlightTestCallsInRayOrder) {
   FixtureCar onGround = BuildCar({0, 1.0f});
   Frames(3);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "platform/core/types.h"
 #include "tests/platform/physics/fixture.h"
@@ -130,6 +131,83 @@ TEST_F(BodyTest, ABodyWithoutCollidersTurnsWithWhatItIsWeldedTo) {
   EXPECT_NEAR(DeltaAngle(root->transform().rotation(), hull->transform().rotation()), 0.0f, 0.5f);
 }
 
+// A block 1 m wide and 2 m tall stands on the ground; where its centre of mass sits decides whether it
+// stands, falls over, or rights itself from a lean.
+TEST_F(BodyTest, TheCentreOfMassDecidesWhetherABlockTipsOver) {
+  Ground();
+  struct Case {
+    const char* name;
+    std::optional<Vec2> centre;  // none: where the collider puts it
+    float lean;                  // degrees, counter-clockwise, at the start
+    float after;                 // the block's rotation 3 s later: near 0, below -45 or above 45
+  };
+  const Case cases[] = {
+      {"upright, centre in the middle", std::nullopt, 0, 0},
+      {"centre out beyond the right edge", Vec2{0.7f, 0}, 0, -90},
+      {"centre out beyond the left edge", Vec2{-0.7f, 0}, 0, 90},
+      {"leaning past its corner, centre in the middle", std::nullopt, -35, -90},
+      {"leaning as far, centre low", Vec2{0, -0.9f}, -35, 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 10;
+    // Standing on its lower right corner when it leans clockwise.
+    const float a = c.lean * kDegToRad;
+    const Vec2 at{x + 0.5f - (0.5f * std::cos(a) + 1.0f * std::sin(a)),
+                  0.5f * -std::sin(a) + 1.0f * std::cos(a)};
+    SceneObject* block = Box("Block", at, {1, 2}, BodyType::Dynamic, 20);
+    block->transform().SetLocalRotation(c.lean);
+    auto* body = block->Get<RigidBody>();
+    const float inertiaAboutCentre = body->box2dBody()->GetInertia();
+    if (c.centre) {
+      body->SetCenterOfMass(*c.centre);
+      EXPECT_FALSE(body->autoCenterOfMass());
+      EXPECT_NEAR(body->centerOfMass().x, c.centre->x, 1e-5f);
+      EXPECT_NEAR(body->centerOfMass().y, c.centre->y, 1e-5f);
+      const float moved = body->mass() * (c.centre->x * c.centre->x + c.centre->y * c.centre->y);
+      EXPECT_NEAR(body->box2dBody()->GetInertia() - moved, inertiaAboutCentre, 1e-3f)
+          << "the block spins as hard about its new centre as about the old one";
+    }
+    RunSeconds(3);
+    const float r = DeltaAngle(0, block->transform().rotation());
+    if (c.after == 0) {
+      EXPECT_NEAR(r, 0, 2) << "it stands";
+    } else if (c.after < 0) {
+      EXPECT_LT(r, -45) << "it fell over clockwise";
+    } else {
+      EXPECT_GT(r, 45) << "it fell over counter-clockwise";
+    }
+  }
+}
+
+TEST_F(BodyTest, ASetCentreOfMassHoldsWhenCollidersChange) {
+  SceneObject* fixed = Box("Fixed", {0, 5}, {2, 0.5f});
+  SceneObject* automatic = Box("Auto", {10, 5}, {2, 0.5f});
+  auto* set = fixed->Get<RigidBody>();
+  auto* free = automatic->Get<RigidBody>();
+  set->SetCenterOfMass({0.3f, -0.4f});
+  for (SceneObject* o : {fixed, automatic}) {
+    auto* top = o->Add<BoxCollider>();
+    top->SetSize({1, 1});
+    top->SetOffset({0, 1});
+  }
+  EXPECT_NEAR(set->centerOfMass().x, 0.3f, 1e-5f);
+  EXPECT_NEAR(set->centerOfMass().y, -0.4f, 1e-5f);
+  EXPECT_NEAR(set->mass(), 1, 1e-5f) << "the explicit mass holds too";
+  EXPECT_GT(free->centerOfMass().y, 0.3f) << "the automatic centre rose with the new collider";
+
+  set->SetUseAutoMass(true);
+  EXPECT_NEAR(set->centerOfMass().y, -0.4f, 1e-5f) << "a set centre holds with the densities' mass";
+  for (BoxCollider* b : fixed->GetAll<BoxCollider>()) platform::Destroy(b);
+  RunSteps(1);
+  ASSERT_TRUE(fixed->GetAll<BoxCollider>().empty());
+  EXPECT_NEAR(set->centerOfMass().x, 0.3f, 1e-5f) << "and without colliders";
+  set->SetAutoCenterOfMass(true);
+  EXPECT_NEAR(set->centerOfMass().x, 0, 1e-5f);
+  EXPECT_NEAR(set->centerOfMass().y, 0, 1e-5f);
+}
+
 TEST_F(BodyTest, AddingARigidBodyReHomesATriggerCollider) {
   SceneObject* crate = Box("Crate", {4, 0}, {1, 1}, BodyType::Static);
   auto* crateRec = crate->Add<Recorder>();
@@ -217,8 +295,8 @@ TEST(PhysicsTypes, EveryDesignerFieldIsRegistered) {
   auto& reg = TypeRegistry::Get();
   const std::pair<const char*, std::vector<const char*>> expected[] = {
       {"RigidBody",
-       {"bodyType", "simulated", "mass", "useAutoMass", "linearDrag", "angularDrag", "gravityScale",
-        "continuous", "fixedRotation"}},
+       {"bodyType", "simulated", "mass", "useAutoMass", "centerOfMass", "autoCenterOfMass", "linearDrag",
+        "angularDrag", "gravityScale", "continuous", "fixedRotation"}},
       {"BoxCollider", {"isTrigger", "density", "friction", "bounciness", "offset", "size", "edgeRadius"}},
       {"CircleCollider", {"radius", "offset"}},
       {"PolygonCollider", {"points"}},
@@ -291,7 +369,8 @@ TEST_F(HierarchyTest, HandlersMayAddJointsAndChangeLayers) {
 TEST_F(BodyTest, PerfReportKeepsTheRunsPeaksBesideTheValuesNow) {
   Ground();
   std::vector<SceneObject*> boxes;
-  for (int i = 0; i < 10; ++i) boxes.push_back(Box("Box" + std::to_string(i), {2.5f + i * 5.0f, 0.55f}, {1, 1}));
+  for (int i = 0; i < 10; ++i)
+    boxes.push_back(Box("Box" + std::to_string(i), {2.5f + i * 5.0f, 0.55f}, {1, 1}));
   RunSteps(10);  // landed mid-edge of the ground chain, one contact each, none asleep yet
   const int bodies = world->bodyCount(), awake = world->awakeBodyCount(), contacts = world->contactCount();
   ASSERT_EQ(awake, 10);

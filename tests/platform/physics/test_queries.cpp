@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "tests/platform/physics/fixture.h"
 
@@ -52,6 +53,14 @@ TEST_F(QueryTest, RayReportsEveryTriggerInDistanceOrder) {
   EXPECT_NEAR(hits[0].distance, 1.5f, 1e-3f);
   EXPECT_NEAR(hits[2].distance, 5.5f, 1e-3f);
   EXPECT_EQ(world->CastRay({0, 0}, {1, 0}, 4).size(), 2u);
+}
+
+TEST_F(QueryTest, ARayFromOutOfRangeHitsNothing) {
+  Ground();
+  // A body flung out by a blown-up joint reaches such places; the ray must not stop the game.
+  for (Vec2 origin : {Vec2{5.7e13f, -7.6e13f}, Vec2{std::nanf(""), 0}, Vec2{0, INFINITY}})
+    EXPECT_TRUE(world->CastRay(origin, {0, -1}, 5).empty());
+  EXPECT_EQ(world->CastRay({5, 2}, {0, -1}, 5).size(), 1u) << "an ordinary ray still hits";
 }
 
 TEST_F(QueryTest, RotatedOverlapBoxFindsExactlyWhatItOverlaps) {
