@@ -327,6 +327,15 @@ TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
   }
   refused({"--headless", "--replay", truncated}, "truncated");
+  // A recording of an earlier format (no pose track, held keys or controls).
+  std::string earlier = test::TempPath("refuse_format.rec");
+  {
+    auto bytes = app::EncodeRecording(rec);
+    bytes[4] = 2;
+    std::ofstream(earlier, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  refused({"--headless", "--replay", earlier}, "recording format 2, this build reads format 3");
   // Another version of the game.
   std::string other = test::TempPath("refuse_version.rec");
   rec.version = "0.0.1-other";
