@@ -1,32 +1,28 @@
-// Recordings and pose tracks (the ghosts' files): both are read from disk, so both must refuse what
-// they cannot read with a RecordingError, never crash or allocate without bound. A recording that
-// decodes must survive a round trip unchanged, and so must every ghost file it carries.
+// Recordings, with the pose tracks they carry (their own drive's and the ghosts'), are read from disk:
+// what cannot be read must be refused with a RecordingError, never crash or allocate without bound.
+// A recording that decodes must survive a round trip unchanged, and its tracks must interpolate.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "app/src/ghost.h"
 #include "app/src/replay.h"
 
 namespace {
 
-void CheckPoseTrack(const std::vector<std::uint8_t>& bytes) {
-  app::PoseTrack track;
-  try {
-    track = app::DecodePoseTrack(bytes);
-  } catch (const app::RecordingError&) {
-    return;
+void Interpolate(const app::PoseTrack& track) {
+  if (track.sampleCount() == 0) return;
+  for (std::size_t part = 0; part < track.parts.size(); ++part) {
+    track.At(part, -1);
+    track.At(part, app::PoseTrack::kStep * 0.5);
+    track.At(part, 1e9);  // held at the end
   }
-  if (!track.parts.empty() && track.sampleCount() > 0) track.At(0, 1e9);  // held at the end
-  if (app::DecodePoseTrack(app::EncodePoseTrack(track)).poses.size() != track.poses.size()) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);
-  CheckPoseTrack(bytes);
   app::Recording recording;
   try {
     recording = app::DecodeRecording(bytes);
@@ -35,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   recording.frameCount();
   if (!(app::DecodeRecording(app::EncodeRecording(recording)) == recording)) std::abort();
+  if (recording.track) Interpolate(*recording.track);
   for (const auto& ghost : recording.ghosts)
-    if (!ghost.empty()) CheckPoseTrack(ghost);
+    if (ghost) Interpolate(*ghost);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/src/ghost.h"
 #include "app/src/replay_session.h"
 #include "platform/core/class_state.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -33,6 +34,8 @@ Recording::MidRun CaptureMidRun(const platform::Runtime& runtime) {
   m.unscaledDelta = Time::unscaledDelta;
   m.frameCount = Time::frameCount;
   m.classState = platform::ClassState::SaveCarried().dump();
+  // A key held through the load drives the level from its first frame (a gas key held in the garage).
+  for (platform::Key k : platform::Keyboard::HeldKeys()) m.heldKeys.push_back(static_cast<int>(k));
   return m;
 }
 
@@ -48,6 +51,9 @@ void RestoreMidRun(const Recording::MidRun& m, platform::Runtime& runtime) {
   Time::delta = m.delta;
   Time::unscaledDelta = m.unscaledDelta;
   Time::frameCount = m.frameCount;
+  std::vector<platform::Key> held;
+  for (int k : m.heldKeys) held.push_back(static_cast<platform::Key>(k));
+  platform::Keyboard::SetHeld(held);
   platform::Json values = platform::Json::parse(m.classState, nullptr, false);
   if (values.is_discarded()) throw RecordingError("damaged (class-wide values are no JSON)");
   try {
@@ -66,7 +72,7 @@ void DriveKeeper::OnSceneBuilding(const std::string& name) {
   start.scene = name;
   start.midRun = CaptureMidRun(*runtime);
   map_ = name;
-  ghostsAtStart_ = ghost_.filesRead().size();
+  ghostsAtStart_ = ghost_.tracksRead().size();
   bestsAtStart_ = ghost_.newBests();
   session_.StartDrive(std::move(start));
 }
@@ -74,10 +80,11 @@ void DriveKeeper::OnSceneBuilding(const std::string& name) {
 void DriveKeeper::Close() {
   std::optional<Recording> drive = session_.EndDrive();
   if (!drive) return;
-  // The ghost this drive raced (the level reads it on its first frame).
-  const auto& read = ghost_.filesRead();
+  // The ghost this drive raced (the level reads it on its first frame) and the drive's own track.
+  const auto& read = ghost_.tracksRead();
   drive->ghosts.assign(read.begin() + static_cast<std::ptrdiff_t>(std::min(ghostsAtStart_, read.size())),
                        read.end());
+  drive->track = ghost_.driven();
   if (drive->frames.empty()) return;  // loaded and left at once: nothing was driven
   const bool best = ghost_.newBests() > bestsAtStart_;
   Keep(std::move(*drive), best);

@@ -153,6 +153,13 @@ std::filesystem::path ReplayStorePath() {
   return std::filesystem::temp_directory_path() / ("scrapdrive-replay-" + std::to_string(::getpid()) + ".db");
 }
 
+/// The settings that decide what an input does: the keys of each action and the on-screen pedals'
+/// size and side (a finger's press lands on the pedal laid out there).
+Json ControlsJson(const game::Settings& s) {
+  Json all = s.ToJson();
+  return {{"keys", all["keys"]}, {"pedalSize", all["pedalSize"]}, {"leftHanded", all["leftHanded"]}};
+}
+
 }  // namespace
 
 void RegisterHostScriptAction(platform::HostInbox& inbox) {
@@ -325,8 +332,8 @@ int Run(const Options& options) {
   game::SetPrefs(store.get());
   game::SetHost(&host);
 
-  // ---- the player's settings: the file of a windowed run, or the one given; a replay plays with the
-  // defaults, as headless runs do ----
+  // ---- the player's settings: the file of a windowed run, or the one given. A replay plays with the
+  // recorded controls (what each key does, the pedals' size and side) and the defaults for the rest ----
   std::filesystem::path settingsPath;
   if (!options.settings.empty())
     settingsPath = options.settings;
@@ -337,6 +344,13 @@ int Run(const Options& options) {
     std::string message;
     playerSettings = game::LoadSettings(settingsPath, &message);
     if (!message.empty()) platform::Log::Warning(message);
+  }
+  if (replaying && !session.data().controls.empty()) {
+    try {
+      playerSettings = game::Settings::FromJson(Json::parse(session.data().controls));
+    } catch (const std::exception& e) {
+      return fail(options.replay + ": damaged (its controls: " + e.what() + ")");
+    }
   }
   struct GameServicesGuard {
     ~GameServicesGuard() {
@@ -370,6 +384,9 @@ int Run(const Options& options) {
   }
   // No display: the renderer has said so once; the game runs on without a window, at the pace of the
   // clock, until its time is up or a signal ends it.
+  // A replay in a window keeps the recorded view size frame by frame, whatever the window system
+  // makes of the window and however late it answers a resize; the window shows the view scaled.
+  if (replaying && renderer->window()) renderer->FixViewSize(session.data().width, session.data().height);
   platform::PhysicsWorld physics(physicsSettings);
   platform::UiSystem ui(renderer.get(), renderer->width(), renderer->height());
   platform::CameraSystem cameras([&renderer] {
@@ -505,6 +522,7 @@ int Run(const Options& options) {
     start.host = options.host.substr(0, options.host.find(':'));
     start.width = renderer->width();
     start.height = renderer->height();
+    start.controls = ControlsJson(game::GameSettings::Get()).dump();
     for (auto& [key, value] : store->Entries()) start.store[key] = value;
     start.ghostsShown = ghost.show();
     return start;
@@ -553,7 +571,7 @@ int Run(const Options& options) {
       float dt = static_cast<float>(options.frameDt);
       if (replaying) {
         dt = session.BeforeFrame(dt, renderer->width(), renderer->height(), true);
-        if (auto size = session.TakeResize()) renderer->Resize(size->first, size->second);
+        if (auto size = session.TakeResize()) renderer->FixViewSize(size->first, size->second);
         if (!options.headless) {  // a window shows the replay at the recorded pace
           auto target = last + std::chrono::duration<double>(dt);
           if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
@@ -591,7 +609,7 @@ int Run(const Options& options) {
   drives.Close();  // the run ends inside a level: that drive is kept too
   if (session.recording()) {
     try {
-      session.SetGhosts(ghost.show(), ghost.filesRead());
+      session.SetGhosts(ghost.show(), ghost.tracksRead());
       session.Write(options.record);
     } catch (const RecordingError& e) {
       if (status == 0) status = fail(e.what());

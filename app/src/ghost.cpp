@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/src/drives.h"
 #include "app/src/replay.h"
 #include "game/level/ui.h"
 #include "game/vehicle/car.h"
@@ -22,53 +23,7 @@
 namespace app {
 namespace {
 
-constexpr char kMagic[4] = {'S', 'D', 'P', 'T'};
-constexpr std::uint16_t kFormat = 1;
-constexpr std::size_t kMaxParts = 64;
 constexpr float kGhostAlpha = 0.35f;
-
-void PutU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(std::vector<std::uint8_t>& b, float f) { PutU32(b, std::bit_cast<std::uint32_t>(f)); }
-void PutStr(std::vector<std::uint8_t>& b, const std::string& s) {
-  PutU32(b, static_cast<std::uint32_t>(s.size()));
-  b.insert(b.end(), s.begin(), s.end());
-}
-
-struct In {
-  const std::vector<std::uint8_t>& b;
-  std::size_t pos = 0;
-  void Need(std::size_t n) const {
-    if (n > b.size() - pos) throw RecordingError("truncated at byte " + std::to_string(b.size()));
-  }
-  std::uint32_t U32() {
-    Need(4);
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[pos++]) << (8 * i);
-    return v;
-  }
-  float F32() {
-    float f = std::bit_cast<float>(U32());
-    if (!std::isfinite(f)) throw RecordingError("a number out of range at byte " + std::to_string(pos - 4));
-    return f;
-  }
-  std::string Str() {
-    std::uint32_t n = U32();
-    if (n > 256) throw RecordingError("a name too long at byte " + std::to_string(pos - 4));
-    Need(n);
-    std::string s(reinterpret_cast<const char*>(b.data() + pos), n);
-    pos += n;
-    return s;
-  }
-};
-
-// Rotation is kept in 1/65536 turns: 0.0055 degrees, far below what shows on screen.
-std::uint16_t PackAngle(float degrees) {
-  double turns = platform::NormalizeAngle(degrees) / 360.0;
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::lround(turns * 65536.0)) & 0xFFFF);
-}
-float UnpackAngle(std::uint16_t v) { return static_cast<float>(v * (360.0 / 65536.0)); }
 
 /// The sampled objects of a car: its root, then its direct children that carry a body.
 std::vector<platform::SceneObject*> CarParts(game::Car& car) {
@@ -78,87 +33,19 @@ std::vector<platform::SceneObject*> CarParts(game::Car& car) {
   return parts;
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+/// The best drive of `map` kept in `folder`: its recording's pose track, when it has one.
+std::optional<PoseTrack> ReadBest(const std::filesystem::path& folder, const std::string& map) {
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path tmp = path;
-  tmp += ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return;  // a drive that cannot be kept is only a lost ghost, never a lost game
+  const std::filesystem::path file = DriveFile(folder, map, true);
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  try {
+    return ReadRecording(file).track;
+  } catch (const RecordingError&) {
+    return std::nullopt;  // a damaged drive is only a missing ghost; the next best drive replaces it
   }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
 }
 
 }  // namespace
-
-PoseTrack::Pose PoseTrack::At(std::size_t part, double t) const {
-  std::size_t n = sampleCount();
-  if (n == 0 || part >= parts.size()) return {};
-  double f = std::clamp(t / kStep, 0.0, static_cast<double>(n - 1));
-  std::size_t i = static_cast<std::size_t>(f);
-  std::size_t j = std::min(i + 1, n - 1);
-  float u = static_cast<float>(f - static_cast<double>(i));
-  const Pose& a = poses[i * parts.size() + part];
-  const Pose& b = poses[j * parts.size() + part];
-  float dr = std::remainder(b.rotation - a.rotation, 360.0f);
-  return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.rotation + dr * u};
-}
-
-std::vector<std::uint8_t> EncodePoseTrack(const PoseTrack& t) {
-  std::vector<std::uint8_t> b(kMagic, kMagic + 4);
-  b.push_back(kFormat & 0xFF);
-  b.push_back(kFormat >> 8);
-  PutStr(b, t.map);
-  PutF32(b, PoseTrack::kStep);
-  PutF32(b, t.finishTime);
-  PutU32(b, static_cast<std::uint32_t>(t.parts.size()));
-  for (auto& p : t.parts) PutStr(b, p);
-  PutU32(b, static_cast<std::uint32_t>(t.sampleCount()));
-  for (std::size_t i = 0; i < t.sampleCount() * t.parts.size(); ++i) {
-    PutF32(b, t.poses[i].x);
-    PutF32(b, t.poses[i].y);
-    std::uint16_t a = PackAngle(t.poses[i].rotation);
-    b.push_back(static_cast<std::uint8_t>(a));
-    b.push_back(static_cast<std::uint8_t>(a >> 8));
-  }
-  return b;
-}
-
-PoseTrack DecodePoseTrack(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 6 || std::memcmp(bytes.data(), kMagic, 4) != 0)
-    throw RecordingError("not a scrapdrive ghost");
-  if ((bytes[4] | (bytes[5] << 8)) != kFormat)
-    throw RecordingError("ghost format " + std::to_string(bytes[4] | (bytes[5] << 8)));
-  In in{bytes, 6};
-  PoseTrack t;
-  t.map = in.Str();
-  if (in.F32() != PoseTrack::kStep) throw RecordingError("a ghost of another sampling rate");
-  t.finishTime = in.F32();
-  std::uint32_t parts = in.U32();
-  if (parts == 0 || parts > kMaxParts) throw RecordingError("a part count out of range");
-  for (std::uint32_t i = 0; i < parts; ++i) t.parts.push_back(in.Str());
-  std::uint32_t samples = in.U32();
-  std::size_t poses = static_cast<std::size_t>(samples) * parts;
-  if (poses > (bytes.size() - in.pos) / 10)
-    throw RecordingError("truncated at byte " + std::to_string(bytes.size()));
-  t.poses.resize(poses);
-  for (auto& p : t.poses) {
-    p.x = in.F32();
-    p.y = in.F32();
-    in.Need(2);
-    p.rotation = UnpackAngle(static_cast<std::uint16_t>(bytes[in.pos] | (bytes[in.pos + 1] << 8)));
-    in.pos += 2;
-  }
-  if (in.pos != bytes.size()) throw RecordingError("bytes after the end at byte " + std::to_string(in.pos));
-  return t;
-}
-
-std::filesystem::path GhostFile(const std::filesystem::path& folder, const std::string& map, bool best) {
-  return folder / (map + (best ? "-best.ghost" : "-last.ghost"));
-}
 
 std::filesystem::path DrivesFolder(const std::filesystem::path& savePath) {
   std::filesystem::path p = savePath;
@@ -185,20 +72,16 @@ void GhostRace::Begin() {
   track_ = {};
   track_.map = map_;
   for (auto* part : CarParts(*game::UI::ui->car)) track_.parts.push_back(part->name);
-  std::vector<std::uint8_t> bytes;
+  std::optional<PoseTrack> best;
   if (replaying_) {
-    if (nextRecorded_ < recorded_.size()) bytes = recorded_[nextRecorded_++];
-  } else if (std::ifstream in(GhostFile(folder_, map_, true), std::ios::binary); in) {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (nextRecorded_ < recorded_.size()) best = recorded_[nextRecorded_++];
+  } else {
+    best = ReadBest(folder_, map_);
   }
-  read_.push_back(bytes);
-  if (bytes.empty()) return;
-  try {
-    best_ = DecodePoseTrack(bytes);
-    haveBest_ = best_.map == map_ && best_.finishTime >= 0;
-  } catch (const RecordingError&) {
-    haveBest_ = false;  // a damaged ghost is only a missing ghost; the next best drive replaces it
-  }
+  read_.push_back(best);
+  if (!best) return;
+  best_ = std::move(*best);
+  haveBest_ = best_.map == map_ && best_.finishTime >= 0;
   if (haveBest_ && show_ && best_.parts == track_.parts) BuildGhost();
 }
 
@@ -257,12 +140,13 @@ void GhostRace::BuildGhost() {
 void GhostRace::Finish(bool finished) {
   ended_ = true;
   if (finished) track_.finishTime = static_cast<float>(levelTime_);
-  if (replaying_) return;  // a replay keeps no drives
-  WriteFile(GhostFile(folder_, map_, false), EncodePoseTrack(track_));
-  if (finished && (!haveBest_ || track_.finishTime < best_.finishTime)) {
-    WriteFile(GhostFile(folder_, map_, true), EncodePoseTrack(track_));
-    ++newBests_;
-  }
+  // The drive keeper keeps this drive's recording as the map's best.
+  if (finished && (!haveBest_ || track_.finishTime < best_.finishTime)) ++newBests_;
+}
+
+std::optional<PoseTrack> GhostRace::driven() const {
+  if (!begun_) return std::nullopt;
+  return track_;
 }
 
 void GhostRace::OnCamera() {

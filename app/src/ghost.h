@@ -1,14 +1,17 @@
 #pragma once
-// Ghost races: each level drive leaves a pose track of the car (its root and every direct child with
-// a body, sampled at a fixed rate of level time) in a folder beside the save; the best finished drive
-// of a map comes back in the next drive of that map as a translucent car that follows the track.
-// The ghost has no colliders and no behaviours: it never touches the simulation or the progress.
+// Ghost races: each level drive samples the car's pose track (its root and every direct child with a
+// body, at a fixed rate of level time), which the drive's recording carries (app/src/drives.h keeps
+// the recordings beside the save); the best finished drive of a map comes back in the next drive of
+// that map as a translucent car that follows its recording's track. The ghost has no colliders and no
+// behaviours: it never touches the simulation or the progress.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/src/replay.h"
 #include "platform/core/handle.h"
 #include "platform/core/runtime.h"
 #include "platform/core/types.h"
@@ -20,37 +23,12 @@ class Text;
 
 namespace app {
 
-struct PoseTrack {
-  /// Level time between samples, seconds.
-  static constexpr float kStep = 0.1f;
-  std::string map;
-  /// Level time at the finish flag; negative for a drive that did not finish.
-  float finishTime = -1;
-  /// The sampled objects: the car's root first, then its direct children with bodies.
-  std::vector<std::string> parts;
-  /// Per sample, per part: x, y (metres) and rotation (degrees).
-  struct Pose {
-    float x = 0, y = 0, rotation = 0;
-  };
-  std::vector<Pose> poses;
-
-  std::size_t sampleCount() const { return parts.empty() ? 0 : poses.size() / parts.size(); }
-  /// The pose of part `part` at level time `t`, interpolated between samples (held at the ends).
-  Pose At(std::size_t part, double t) const;
-};
-
-/// The file's bytes (magic "SDPT", format 1; see the README).
-std::vector<std::uint8_t> EncodePoseTrack(const PoseTrack& track);
-/// Throws RecordingError for a file that is not a whole pose track.
-PoseTrack DecodePoseTrack(const std::vector<std::uint8_t>& bytes);
-/// `<folder>/<map>-best.ghost` and `<folder>/<map>-last.ghost`.
-std::filesystem::path GhostFile(const std::filesystem::path& folder, const std::string& map, bool best);
 /// The folder of a save's drives: "<save>-drives" beside it.
 std::filesystem::path DrivesFolder(const std::filesystem::path& savePath);
 
 class GhostRace : public platform::Subsystem {
  public:
-  /// Keeps drives in `folder`; shows the best one when `show`.
+  /// Reads the best drives from `folder`; shows them when `show`.
   GhostRace(std::filesystem::path folder, bool show) : folder_(std::move(folder)), show_(show) {}
   ~GhostRace() override;
   /// Whether the next level shows its best drive (the level running now keeps what it has).
@@ -61,14 +39,18 @@ class GhostRace : public platform::Subsystem {
   /// Samples the car and moves the ghost (after the frame's updates, before the camera).
   void OnCamera() override;
 
-  /// A replay's ghosts: the best-drive files as the recorded run read them, in order; from then on
-  /// nothing is read from or written to the folder.
-  void UseRecorded(std::vector<std::vector<std::uint8_t>> files) {
-    recorded_ = std::move(files);
+  /// A replay's ghosts: the best drives' tracks as the recorded run read them, in order; from then on
+  /// nothing is read from the folder.
+  void UseRecorded(std::vector<std::optional<PoseTrack>> tracks) {
+    recorded_ = std::move(tracks);
     replaying_ = true;
   }
-  /// The best-drive files read so far, in order (empty for a map without one).
-  const std::vector<std::vector<std::uint8_t>>& filesRead() const { return read_; }
+  /// The best drives' tracks read so far, one per level drive, in order (none: the map had no best
+  /// finished drive, or its recording could not be read).
+  const std::vector<std::optional<PoseTrack>>& tracksRead() const { return read_; }
+  /// The level drive's own track so far (finished: with its finish time); none before the car's first
+  /// frame.
+  std::optional<PoseTrack> driven() const;
 
   /// How many drives so far were a map's new best finished drive.
   int newBests() const { return newBests_; }
@@ -94,7 +76,7 @@ class GhostRace : public platform::Subsystem {
   bool shown_ = false, differenceShown_ = false;
   double levelTime_ = 0;
   bool replaying_ = false;
-  std::vector<std::vector<std::uint8_t>> recorded_, read_;
+  std::vector<std::optional<PoseTrack>> recorded_, read_;
   std::size_t nextRecorded_ = 0;
   int newBests_ = 0;
 };

@@ -17,6 +17,7 @@ constexpr std::uint8_t kDt = 0x01;
 constexpr std::uint8_t kEnd = 0xFF;
 // Far above any real text in a recording; a hostile length is refused before anything is allocated.
 constexpr std::uint64_t kMaxString = 1 << 16;
+constexpr std::uint64_t kMaxKey = 1024;
 
 std::uint64_t Fnv(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
   for (std::size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
@@ -112,13 +113,6 @@ class Reader {
     if (!std::isfinite(v) || v < lo || v > hi) Bad(std::string(what) + " out of range");
     return v;
   }
-  std::vector<std::uint8_t> Bytes(std::uint64_t n) {
-    if (n > b_.size() - pos_) Truncated();
-    std::vector<std::uint8_t> out(b_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                  b_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-    pos_ += n;
-    return out;
-  }
   std::string Str() {
     std::uint64_t n = Var();
     if (n > kMaxString) Bad("a text too long");
@@ -157,7 +151,100 @@ void WriteInput(Writer& w, const RecordedInput& in) {
   }
 }
 
+constexpr std::size_t kMaxParts = 64;
+constexpr std::int64_t kMaxMillimetres = static_cast<std::int64_t>(PoseTrack::kReach) * 1000;
+
+std::int64_t Millimetres(float metres) {
+  double mm = std::isfinite(metres) ? std::round(static_cast<double>(metres) * 1000.0) : 0.0;
+  return static_cast<std::int64_t>(
+      std::clamp(mm, -static_cast<double>(kMaxMillimetres), static_cast<double>(kMaxMillimetres)));
+}
+// Rotation in 1/65536 turns: 0.0055 degrees, far below what shows on screen.
+std::uint16_t Turns(float degrees) {
+  double turns = std::isfinite(degrees) ? static_cast<double>(degrees) / 360.0 : 0.0;
+  turns -= std::floor(turns);
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::lround(turns * 65536.0)) & 0xFFFF);
+}
+float Degrees(std::uint16_t turns) { return static_cast<float>(turns * (360.0 / 65536.0)); }
+
+// Each pose as the change from the same part's previous sample (the first from zero): positions in
+// millimetres, rotation in 1/65536 turns wrapped to a half turn either way; a car moves a few
+// centimetres a sample, so most changes take a byte or two.
+void WriteTrack(Writer& w, const PoseTrack& t) {
+  w.Str(t.map);
+  w.F32(t.finishTime);
+  w.Var(static_cast<std::uint64_t>(std::lround(PoseTrack::kStep * 1000)));
+  w.Var(t.parts.size());
+  for (auto& p : t.parts) w.Str(p);
+  const std::size_t samples = t.sampleCount();
+  w.Var(samples);
+  std::vector<std::int64_t> x(t.parts.size()), y(t.parts.size());
+  std::vector<std::uint16_t> r(t.parts.size());
+  for (std::size_t s = 0; s < samples; ++s)
+    for (std::size_t p = 0; p < t.parts.size(); ++p) {
+      const PoseTrack::Pose& pose = t.poses[s * t.parts.size() + p];
+      std::int64_t qx = Millimetres(pose.x), qy = Millimetres(pose.y);
+      std::uint16_t qr = Turns(pose.rotation);
+      w.Signed(qx - x[p]);
+      w.Signed(qy - y[p]);
+      w.Signed(static_cast<std::int16_t>(static_cast<std::uint16_t>(qr - r[p])));
+      x[p] = qx;
+      y[p] = qy;
+      r[p] = qr;
+    }
+}
+
+PoseTrack ReadTrack(Reader& in, std::size_t size) {
+  PoseTrack t;
+  t.map = in.Str();
+  float finish = in.F32();
+  if (!std::isfinite(finish) || finish > 1e7f) in.Bad("a finish time out of range");
+  t.finishTime = finish < 0 ? -1.0f : finish;
+  if (in.Var() != static_cast<std::uint64_t>(std::lround(PoseTrack::kStep * 1000)))
+    in.Bad("a pose track of another sampling rate");
+  std::uint64_t parts = in.Var();
+  if (parts == 0 || parts > kMaxParts) in.Bad("a part count out of range");
+  for (std::uint64_t i = 0; i < parts; ++i) t.parts.push_back(in.Str());
+  std::uint64_t samples = in.Var();
+  // Every pose takes at least three bytes: a count beyond what is left is refused before allocating.
+  if (samples > size / 3 / parts || samples * parts * 3 > size - in.pos()) in.Truncated();
+  t.poses.resize(samples * parts);
+  std::vector<std::int64_t> x(parts), y(parts);
+  std::vector<std::uint16_t> r(parts);
+  auto step = [&](std::int64_t& at) {
+    std::int64_t d = in.Signed();
+    if (d < -2 * kMaxMillimetres || d > 2 * kMaxMillimetres) in.Bad("a pose out of range");
+    at += d;
+    if (at < -kMaxMillimetres || at > kMaxMillimetres) in.Bad("a pose out of range");
+    return static_cast<float>(static_cast<double>(at) / 1000.0);
+  };
+  for (std::uint64_t s = 0; s < samples; ++s)
+    for (std::uint64_t p = 0; p < parts; ++p) {
+      PoseTrack::Pose& pose = t.poses[s * parts + p];
+      pose.x = step(x[p]);
+      pose.y = step(y[p]);
+      std::int64_t d = in.Signed();
+      if (d < -32768 || d > 32767) in.Bad("a pose out of range");
+      r[p] = static_cast<std::uint16_t>(r[p] + static_cast<std::uint16_t>(static_cast<std::int16_t>(d)));
+      pose.rotation = Degrees(r[p]);
+    }
+  return t;
+}
+
 }  // namespace
+
+PoseTrack::Pose PoseTrack::At(std::size_t part, double t) const {
+  std::size_t n = sampleCount();
+  if (n == 0 || part >= parts.size()) return {};
+  double f = std::clamp(t / kStep, 0.0, static_cast<double>(n - 1));
+  std::size_t i = static_cast<std::size_t>(f);
+  std::size_t j = std::min(i + 1, n - 1);
+  float u = static_cast<float>(f - static_cast<double>(i));
+  const Pose& a = poses[i * parts.size() + part];
+  const Pose& b = poses[j * parts.size() + part];
+  float dr = std::remainder(b.rotation - a.rotation, 360.0f);
+  return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.rotation + dr * u};
+}
 
 long long Recording::frameCount() const {
   long long n = 0;
@@ -177,6 +264,7 @@ std::vector<std::uint8_t> EncodeRecording(const Recording& r) {
   w.Str(r.host);
   w.Var(static_cast<std::uint64_t>(std::max(r.width, 0)));
   w.Var(static_cast<std::uint64_t>(std::max(r.height, 0)));
+  w.Str(r.controls);
   w.Var(r.store.size());
   for (auto& [key, value] : r.store) {
     w.Str(key);
@@ -201,13 +289,17 @@ std::vector<std::uint8_t> EncodeRecording(const Recording& r) {
     w.F32(m->unscaledDelta);
     w.Var(static_cast<std::uint64_t>(std::max(m->frameCount, 0ll)));
     w.Str(m->classState);
+    w.Var(m->heldKeys.size());
+    for (int k : m->heldKeys) w.Var(static_cast<std::uint64_t>(std::max(k, 0)));
   }
   w.U8(r.ghostsShown ? 1 : 0);
   w.Var(r.ghosts.size());
   for (auto& g : r.ghosts) {
-    w.Var(g.size());
-    w.Raw(g.data(), g.size());
+    w.U8(g ? 1 : 0);
+    if (g) WriteTrack(w, *g);
   }
+  w.U8(r.track ? 1 : 0);
+  if (r.track) WriteTrack(w, *r.track);
   std::uint32_t dtBits = 0;  // no frame has a zero time step, so the first group always sets it
   for (auto& f : r.frames) {
     if (std::bit_cast<std::uint32_t>(f.dt) != dtBits) {
@@ -232,9 +324,10 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
   Reader in(bytes);
   for (std::size_t i = 0; i < sizeof kMagic; ++i) in.U8();
   std::uint16_t format = in.U16();
-  if (format != kRecordingFormat && format != 1)
+  if (format != kRecordingFormat)
     throw RecordingError("recording format " + std::to_string(format) + ", this build reads format " +
-                         std::to_string(kRecordingFormat));
+                         std::to_string(kRecordingFormat) +
+                         (format < kRecordingFormat ? " (a recording of an earlier build)" : ""));
   Recording r;
   r.version = in.Str();
   r.contentHash = in.U64();
@@ -246,6 +339,7 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
   if (w > 16384 || h > 16384) in.Bad("a view size out of range");
   r.width = static_cast<int>(w);
   r.height = static_cast<int>(h);
+  r.controls = in.Str();
   std::uint64_t keys = in.Var();
   if (keys > bytes.size()) in.Truncated();  // every key takes at least a byte
   for (std::uint64_t i = 0; i < keys; ++i) {
@@ -258,7 +352,7 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
     else
       in.Bad("an unknown store value type");
   }
-  if (format >= 2) {
+  {
     std::uint8_t mid = in.U8();
     if (mid > 1) in.Bad("a bad start flag");
     if (mid == 1) {
@@ -277,6 +371,13 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
       if (frames > (1ull << 40)) in.Bad("a frame count out of range");
       m.frameCount = static_cast<long long>(frames);
       m.classState = in.Str();
+      std::uint64_t held = in.Var();
+      if (held > kMaxKey) in.Bad("a key count out of range");
+      for (std::uint64_t i = 0; i < held; ++i) {
+        std::uint64_t k = in.Var();
+        if (k > kMaxKey) in.Bad("a key out of range");
+        m.heldKeys.push_back(static_cast<int>(k));
+      }
       r.midRun = std::move(m);
     }
   }
@@ -286,9 +387,13 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
   std::uint64_t ghosts = in.Var();
   if (ghosts > bytes.size()) in.Truncated();
   for (std::uint64_t i = 0; i < ghosts; ++i) {
-    std::uint64_t n = in.Var();
-    r.ghosts.push_back(in.Bytes(n));
+    std::uint8_t has = in.U8();
+    if (has > 1) in.Bad("a bad ghost flag");
+    r.ghosts.push_back(has ? std::optional<PoseTrack>(ReadTrack(in, bytes.size())) : std::nullopt);
   }
+  std::uint8_t own = in.U8();
+  if (own > 1) in.Bad("a bad pose track flag");
+  if (own) r.track = ReadTrack(in, bytes.size());
   float dt = 0;
   std::vector<RecordedInput> pending;
   long long total = 0;
@@ -331,7 +436,7 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes) {
       if (!std::isfinite(e.x) || !std::isfinite(e.y)) in.Bad("a pointer position out of range");
     } else if (IsKey(e.kind)) {
       std::uint64_t k = in.Var();
-      if (k > 1024) in.Bad("a key out of range");
+      if (k > kMaxKey) in.Bad("a key out of range");
       e.key = static_cast<int>(k);
     } else if (IsMessage(e.kind)) {
       e.object = in.Str();

@@ -21,9 +21,9 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The version of the file layout written now. Format 1 (whole runs only) is still read; other
-/// layouts are refused.
-inline constexpr std::uint16_t kRecordingFormat = 2;
+/// The version of the file layout written and read now. Earlier layouts are refused: they carry no
+/// pose track, no keys held at the start and no controls, so they cannot replay a drive for sure.
+inline constexpr std::uint16_t kRecordingFormat = 3;
 
 /// One input as the game took it.
 struct RecordedInput {
@@ -65,6 +65,33 @@ struct RecordedFrames {
   bool operator==(const RecordedFrames&) const = default;
 };
 
+/// A drive's path: the car's root and every direct child with a body, sampled at a fixed rate of
+/// level time. Kept in a recording at a millimetre and 1/65536 of a turn, so what is read back is what
+/// a ghost shows.
+struct PoseTrack {
+  /// Level time between samples, seconds.
+  static constexpr float kStep = 0.1f;
+  /// Positions are kept within this many metres of the origin (a car fallen out of the world stops
+  /// there).
+  static constexpr float kReach = 16000;
+  std::string map;
+  /// Level time at the finish flag; negative for a drive that did not finish.
+  float finishTime = -1;
+  /// The sampled objects: the car's root first, then its direct children with bodies.
+  std::vector<std::string> parts;
+  /// Per sample, per part: x, y (metres) and rotation (degrees).
+  struct Pose {
+    float x = 0, y = 0, rotation = 0;
+    bool operator==(const Pose&) const = default;
+  };
+  std::vector<Pose> poses;
+
+  std::size_t sampleCount() const { return parts.empty() ? 0 : poses.size() / parts.size(); }
+  /// The pose of part `part` at level time `t`, interpolated between samples (held at the ends).
+  Pose At(std::size_t part, double t) const;
+  bool operator==(const PoseTrack&) const = default;
+};
+
 struct Recording {
   std::string version;            // the build that recorded it
   std::uint64_t contentHash = 0;  // ContentHash() of the content it ran on
@@ -73,6 +100,9 @@ struct Recording {
   std::string lang;               // the system language code
   std::string host;               // the host activity kind: none, log or jvm
   int width = 0, height = 0;      // the view size at the start
+  /// The settings that decide what an input does (JSON: the keys of each action, the pedals' size and
+  /// side); empty: the defaults.
+  std::string controls;
   /// The saved progress at the start: the store's every key.
   std::map<std::string, std::variant<int, std::string>> store;
   /// A level drive's recording starts where the level was loaded, mid-run: the state the run had
@@ -83,14 +113,18 @@ struct Recording {
     double carry = 0;                           // game time accrued towards the next physics step
     float scale = 1, fixedStep = 0.02f, delta = 0, unscaledDelta = 0;
     long long frameCount = 0;
-    std::string classState;  // JSON: the class-wide values that outlive scenes, by class
+    std::string classState;     // JSON: the class-wide values that outlive scenes, by class
+    std::vector<int> heldKeys;  // platform::Key values held through the level's load
     bool operator==(const MidRun&) const = default;
   };
   std::optional<MidRun> midRun;
-  /// Whether ghosts were shown, and the best-drive files the levels read, in the order they read them
-  /// (empty: the map had none), so a replay shows the same ghosts.
+  /// Whether ghosts were shown, and the best drives' pose tracks the levels read, in the order they
+  /// read them (none: the map had no best drive), so a replay shows the same ghosts.
   bool ghostsShown = true;
-  std::vector<std::vector<std::uint8_t>> ghosts;
+  std::vector<std::optional<PoseTrack>> ghosts;
+  /// A level drive's own pose track (what its ghost shows once it is the map's best); a whole run's
+  /// recording has none.
+  std::optional<PoseTrack> track;
   std::vector<RecordedFrames> frames;
 
   long long frameCount() const;

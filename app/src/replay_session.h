@@ -30,9 +30,9 @@ class ReplaySession {
   bool replaying() const { return mode_ == Mode::Replay; }
   const Recording& data() const { return data_; }
   /// Record mode: what the recording says about ghosts (see Recording).
-  void SetGhosts(bool shown, std::vector<std::vector<std::uint8_t>> files) {
+  void SetGhosts(bool shown, std::vector<std::optional<PoseTrack>> tracks) {
     data_.ghostsShown = shown;
-    data_.ghosts = std::move(files);
+    data_.ghosts = std::move(tracks);
   }
 
   /// Unless replaying: listens to the keyboard's and this UI's input phases (for the run's recording

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -119,6 +120,12 @@ class Keyboard {
   static void ApplyQueued();
   /// Sees every queued change as ApplyQueued applies it, in order (recordings); empty: none.
   static void SetApplyObserver(std::function<void(Key key, bool down)> observer);
+  /// The keys held now, in key order.
+  static std::vector<Key> HeldKeys();
+  /// Holds exactly `keys` from now on, with no press or release this frame, as if they had gone down
+  /// earlier (a recording that starts with keys held through a scene load puts them back this way).
+  /// Queued changes stay queued.
+  static void SetHeld(const std::vector<Key>& keys);
   static void Reset();
 };
 

@@ -90,6 +90,9 @@ class WindowBackend : public RenderBackend {
   /// Asks for a window of w×h pixels; like a resize by the user, it is reported to `onResize`
   /// by a later PumpEvents once the window system has done it.
   virtual void SetSize(int w, int h) = 0;
+  /// Draws a frame of w×h pixels scaled to fit the window (bars at the sides where the shapes
+  /// differ); 0×0 draws at the window's own size again.
+  virtual void SetLogicalSize(int w, int h) = 0;
   virtual bool fullscreen() const = 0;
   virtual bool focused() const = 0;
   virtual bool quitRequested() const = 0;

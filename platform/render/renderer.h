@@ -68,8 +68,12 @@ class Renderer : public Subsystem {
   /// A window asks the window system for w x h (reported by a later frame); offscreen the output is
   /// w x h at once.
   void Resize(int w, int h);
-  int width() const { return backend_->width(); }
-  int height() const { return backend_->height(); }
+  /// From now on the game's view is w x h pixels at once, whatever size the window has (a replay in
+  /// a window, whose recorded view sizes must hold frame by frame while the window system answers
+  /// later): the window shows it scaled to fit and is asked for that size too. Offscreen it is Resize.
+  void FixViewSize(int w, int h);
+  int width() const { return fixedWidth_ > 0 ? fixedWidth_ : backend_->width(); }
+  int height() const { return fixedHeight_ > 0 ? fixedHeight_ : backend_->height(); }
   RenderBackend& backend() { return *backend_; }
   /// The window backend, or nullptr when headless.
   WindowBackend* window() { return window_; }
@@ -85,6 +89,7 @@ class Renderer : public Subsystem {
   std::unique_ptr<RenderBackend> backend_;
   WindowBackend* window_ = nullptr;
   bool headless_ = true;
+  int fixedWidth_ = 0, fixedHeight_ = 0;
   DrawList list_;
   std::vector<OverlaySource*> overlays_;
   std::vector<std::pair<int, EventListener>> listeners_;

@@ -1,6 +1,6 @@
-// Ghost races through the real binary: a finished drive leaves the best pose track beside the save,
-// and the next drive of that map shows it as a ghost car that follows the track, with the difference
-// at the finish.
+// Ghost races through the real binary: a finished drive's recording is kept beside the save as the
+// map's best, and the next drive of that map shows the pose track it carries as a ghost car that
+// follows the track, with the difference at the finish.
 #include "app/src/ghost.h"
 
 #include <SDL2/SDL_image.h>
@@ -20,10 +20,11 @@ using nlohmann::json;
 
 namespace {
 
+/// The pose track a kept drive's recording carries.
 app::PoseTrack ReadTrack(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return app::DecodePoseTrack(bytes);
+  app::Recording drive = app::ReadRecording(path);
+  EXPECT_TRUE(drive.track.has_value()) << path;
+  return drive.track.value_or(app::PoseTrack{});
 }
 
 json Drive(const std::string& save, const std::string& tag, const std::vector<std::string>& more) {
@@ -82,28 +83,30 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   std::filesystem::path drives = app::DrivesFolder(save);
   std::filesystem::remove_all(drives);
 
-  // An unfinished drive is kept as the last one, never as the best.
+  // An unfinished drive is kept as the last one, with its track, never as the best.
   json first = Drive(save, "ghost_short", {"--seconds", "5"});
   EXPECT_FALSE(first.contains("ghost"));
-  EXPECT_TRUE(std::filesystem::exists(app::GhostFile(drives, "Map_1", false)));
-  EXPECT_FALSE(std::filesystem::exists(app::GhostFile(drives, "Map_1", true)));
-  // So is its recording.
-  EXPECT_TRUE(std::filesystem::exists(app::DriveFile(drives, "Map_1", false)));
+  EXPECT_GT(ReadTrack(app::DriveFile(drives, "Map_1", false)).sampleCount(), 20u);
   EXPECT_FALSE(std::filesystem::exists(app::DriveFile(drives, "Map_1", true)));
 
   json finished = Drive(save, "ghost_finish", {"--seconds", "120"});
   ASSERT_EQ(finished["level"]["message"], "Completed!");
   EXPECT_FALSE(finished.contains("ghost")) << "no best drive yet";
-  app::PoseTrack best = ReadTrack(app::GhostFile(drives, "Map_1", true));
+  app::PoseTrack best = ReadTrack(app::DriveFile(drives, "Map_1", true));
   EXPECT_EQ(best.map, "Map_1");
   ASSERT_GT(best.finishTime, 5.0f);
   ASSERT_GE(best.parts.size(), 3u) << "the root and at least the wheels";
-  // Sampled at the fixed rate up to the finish; within 50 kB a minute.
+  // Sampled at the fixed rate up to the finish; the track within 50 kB a minute.
   EXPECT_NEAR(static_cast<double>(best.sampleCount()), best.finishTime / app::PoseTrack::kStep, 2.0);
-  double bytesPerMinute =
-      static_cast<double>(std::filesystem::file_size(app::GhostFile(drives, "Map_1", true))) * 60 /
-      best.finishTime;
-  EXPECT_LT(bytesPerMinute, 50000.0);
+  {
+    app::Recording drive = app::ReadRecording(app::DriveFile(drives, "Map_1", true));
+    const double all = static_cast<double>(app::EncodeRecording(drive).size());
+    drive.track.reset();
+    const double inputs = static_cast<double>(app::EncodeRecording(drive).size());
+    EXPECT_LT((all - inputs) * 60 / best.finishTime, 50000.0);
+    std::printf("best drive of Map_1: %.1f s, inputs %.0f B, pose track %.0f B (%.1f kB a minute)\n",
+                best.finishTime, inputs, all - inputs, (all - inputs) * 60 / best.finishTime / 1000);
+  }
   // The track ends where the car crossed the line; the car then rolls on a few metres before it stands.
   EXPECT_NEAR(best.At(0, best.finishTime).x, finished["car"]["x"].get<double>(), 5.0);
   // The finished drive's recording is kept as the map's best; played back, it is the same drive.
@@ -219,20 +222,25 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
   EXPECT_EQ(again["ghost"]["text"], text);
 }
 
-TEST(Ghost, DamagedGhostFilesAreRefusedWithoutACrash) {
-  app::PoseTrack t;
-  t.map = "Map_2";
-  t.finishTime = 33.5f;
-  t.parts = {"Car", "Wheel", "Wheel"};
-  for (int i = 0; i < 30; ++i) t.poses.push_back({i * 0.5f, 1.0f + i, i * 7.0f});
-  auto bytes = app::EncodePoseTrack(t);
-  app::PoseTrack back = app::DecodePoseTrack(bytes);
-  EXPECT_EQ(back.parts, t.parts);
-  ASSERT_EQ(back.sampleCount(), 10u);
-  EXPECT_NEAR(back.At(2, 0.45).x, (14 * 0.5f + 17 * 0.5f) / 2, 1e-4);
-  EXPECT_NEAR(back.At(1, 99).rotation, 28 * 7.0f, 0.01);  // held at the end
-  for (std::size_t n = 0; n < bytes.size(); ++n)
-    EXPECT_THROW(app::DecodePoseTrack({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}),
-                 app::RecordingError)
-        << n;
+TEST(Ghost, ADamagedBestDriveIsOnlyAMissingGhost) {
+  std::string save = test::TempPath("ghost_damaged.db");
+  std::filesystem::remove(save);
+  std::filesystem::path drives = app::DrivesFolder(save);
+  std::filesystem::remove_all(drives);
+  std::filesystem::create_directories(drives);
+  // A best drive cut short (a crash while it was written by some other program, a bad disk).
+  app::Recording best;
+  best.scene = "Map_1";
+  app::PoseTrack track;
+  track.map = "Map_1";
+  track.finishTime = 30;
+  track.parts = {"Car_1"};
+  track.poses.resize(300, {10, 1, 0});
+  best.track = track;
+  auto bytes = app::EncodeRecording(best);
+  std::ofstream(app::DriveFile(drives, "Map_1", true), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+  json drive = Drive(save, "ghost_damaged", {"--seconds", "5"});
+  EXPECT_FALSE(drive.contains("ghost"));
+  EXPECT_GT(drive["car"]["x"].get<double>(), 1.0) << "the drive itself goes on";
 }

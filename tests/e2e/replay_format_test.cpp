@@ -2,6 +2,9 @@
 // with one message, never read past its end.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "app/src/replay.h"
 
 namespace {
@@ -31,6 +34,29 @@ app::RecordedInput Message(Kind kind, std::string object, std::string operation,
   return in;
 }
 
+/// A drive of `samples` samples of a car's root and two wheels rolling along.
+app::PoseTrack Track(const std::string& map, int samples, float finish) {
+  app::PoseTrack t;
+  t.map = map;
+  t.finishTime = finish;
+  t.parts = {"Car_1", "Wheel", "Wheel"};
+  for (int i = 0; i < samples; ++i) {
+    const float x = 2.0f + 1.23456f * static_cast<float>(i);
+    t.poses.push_back({x, 1.0f + 0.01f * static_cast<float>(i), -3.5f * static_cast<float>(i)});
+    const float spin = std::fmod(170.0f + 97.0f * static_cast<float>(i), 720.0f) - 360.0f;
+    t.poses.push_back({x - 1.3f, 0.4f, spin});
+    t.poses.push_back({x + 1.4f, 0.4f, -spin});
+  }
+  return t;
+}
+
+/// What a track reads back as: each pose as the file keeps it.
+app::PoseTrack Kept(const app::PoseTrack& t) {
+  app::Recording r;
+  r.track = t;
+  return *app::DecodeRecording(app::EncodeRecording(r)).track;
+}
+
 app::Recording Sample() {
   app::Recording r;
   r.version = "1.2.3";
@@ -41,6 +67,9 @@ app::Recording Sample() {
   r.host = "log";
   r.width = 1280;
   r.height = 720;
+  r.controls = R"({"keys":{"gas":["K"]},"leftHanded":true,"pedalSize":1.25})";
+  r.ghosts = {std::nullopt, Kept(Track("Map_2", 4, 12.5f))};
+  r.track = Kept(Track("Map_1", 5, -1));
   r.store = {{"coins", 1500}, {"negative", -7}, {"maps", std::string("0*True*True;")}};
   app::Recorder rec;
   for (int i = 0; i < 30; ++i) rec.EndFrame(1.0f / 60);
@@ -84,7 +113,8 @@ TEST(RecordingFormat, WhatIsWrittenReadsBackEqualAndRunsCollapse) {
                                         1.0f / 60,
                                         1.0f / 60,
                                         777,
-                                        R"({"game::Blood":3})"};
+                                        R"({"game::Blood":3})",
+                                        {4, 87}};
   EXPECT_EQ(app::DecodeRecording(app::EncodeRecording(drive)), drive);
   auto badClock = drive;
   badClock.midRun->now = -1;
@@ -137,8 +167,56 @@ TEST(RecordingFormat, MessagesSayWhatIsWrong) {
             "truncated at byte " + std::to_string(bytes.size() - 3));
   auto future = bytes;
   future[4] = 9;
-  EXPECT_EQ(message(future), "recording format 9, this build reads format 2");
+  EXPECT_EQ(message(future), "recording format 9, this build reads format 3");
+  auto earlier = bytes;
+  earlier[4] = 2;
+  EXPECT_EQ(message(earlier),
+            "recording format 2, this build reads format 3 (a recording of an earlier build)");
   // A text length far beyond the file is refused before anything is allocated for it.
-  std::vector<std::uint8_t> hostile = {'S', 'D', 'R', 'P', 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+  std::vector<std::uint8_t> hostile = {'S', 'D', 'R', 'P', 3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
   EXPECT_EQ(message(hostile), "a text too long at byte 11");
+  // So is a pose count far beyond what is left.
+  app::Recording many;
+  many.track = Track("Map_1", 2, -1);
+  auto big = app::EncodeRecording(many);
+  std::vector<std::uint8_t> counted(big.begin(), big.end());
+  // The sample count is the varint before the poses: 2 samples, 3 parts of 3 bytes or more each.
+  for (std::size_t i = 1; i + 1 < counted.size(); ++i)
+    if (counted[i] == 2 && counted[i - 1] == 'l') {  // after the last part name, "Wheel"
+      counted[i] = 0xFF;
+      counted.insert(counted.begin() + static_cast<std::ptrdiff_t>(i) + 1, {0xFF, 0xFF, 0x0F});
+      break;
+    }
+  EXPECT_EQ(message(counted), "truncated at byte " + std::to_string(counted.size()));
+}
+
+// The pose track a recording carries: a millimetre and 1/65536 of a turn, each pose a small change
+// from the one before, read back within that and interpolated between samples.
+TEST(RecordingFormat, PoseTracksKeepEveryPoseWithinAMillimetreInAFewBytes) {
+  app::PoseTrack t = Track("Map_3", 600, 59.9f);  // a minute of driving
+  app::PoseTrack back = Kept(t);
+  ASSERT_EQ(back.parts, t.parts);
+  ASSERT_EQ(back.sampleCount(), 600u);
+  EXPECT_EQ(back.finishTime, 59.9f);
+  for (std::size_t i = 0; i < t.poses.size(); ++i) {
+    EXPECT_NEAR(back.poses[i].x, t.poses[i].x, 0.0005 + 1e-6) << i;
+    EXPECT_NEAR(back.poses[i].y, t.poses[i].y, 0.0005 + 1e-6) << i;
+    EXPECT_NEAR(std::remainder(back.poses[i].rotation - t.poses[i].rotation, 360.0f), 0, 0.003) << i;
+  }
+  EXPECT_EQ(Kept(back), back) << "what is read back is kept exactly";
+  app::Recording without, with;
+  with.track = t;
+  const std::size_t trackBytes = app::EncodeRecording(with).size() - app::EncodeRecording(without).size();
+  EXPECT_LT(trackBytes, 7u * t.poses.size()) << "a few bytes a pose";
+  // Between samples, the pose in between; past either end, held.
+  EXPECT_NEAR(back.At(0, 0.05).x, (back.poses[0].x + back.poses[3].x) / 2, 1e-4);
+  EXPECT_EQ(back.At(2, 1e6).x, back.poses.back().x);
+  EXPECT_EQ(back.At(2, -5).x, back.poses[2].x);
+  // A car fallen far out of the world is kept at the edge of the track's reach.
+  app::PoseTrack far = Track("Map_1", 1, -1);
+  far.poses[0].x = 1e9f;
+  far.poses[1].y = -1e9f;
+  app::PoseTrack kept = Kept(far);
+  EXPECT_EQ(kept.poses[0].x, app::PoseTrack::kReach);
+  EXPECT_EQ(kept.poses[1].y, -app::PoseTrack::kReach);
 }

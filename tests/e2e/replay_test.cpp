@@ -13,6 +13,7 @@
 #include "../support/virtual_display.h"
 #include "app/src/drives.h"
 #include "app/src/ghost.h"
+#include "platform/core/input.h"
 #include "run_binary.h"
 
 using nlohmann::json;
@@ -51,6 +52,30 @@ void ExpectSameRun(const RecordedRun& run) {
   json a = Comparable(run.recorded), b = Comparable(run.replayed);
   for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
   EXPECT_EQ(a, b);
+}
+
+/// Runs the binary in a window. The window's GL driver is unloaded at exit, and what it leaves can then
+/// no longer be named for a suppression; the windowed child alone runs without the leak check.
+test::RunResult RunWindowed(const std::vector<std::string>& args) {
+  const char* old = std::getenv("ASAN_OPTIONS");
+  std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
+  auto r = test::RunScrapdrive(args);
+  if (old)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  return r;
+}
+
+/// A report without the window's own line (which renderer drew it): that is about the window, not the
+/// drive.
+json WithoutWindow(json report) {
+  json log = json::array();
+  for (auto& line : report["log"])
+    if (line.get<std::string>().rfind("window renderer:", 0) != 0) log.push_back(line);
+  report["log"] = log;
+  return Comparable(report);
 }
 
 std::vector<std::string> ShippedMaps() {
@@ -119,31 +144,15 @@ TEST(Replay, AWindowedDriveWhoseFrameTimesVaryReplaysExactlyHeadless) {
   if (!display.ok()) GTEST_SKIP() << "Xvfb did not start";
   std::string file = test::TempPath("window.rec"), first = test::TempPath("window_recorded.json"),
               second = test::TempPath("window_replayed.json");
-  // The window's GL driver is unloaded at exit, and what it leaves can then no longer be named for a
-  // suppression; the windowed child alone runs without the leak check (the replay keeps it).
-  const char* old = std::getenv("ASAN_OPTIONS");
-  std::string saved = old ? old : "";
-  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
-  auto r = test::RunScrapdrive(
+  auto r = RunWindowed(
       {"--scene", "Map_1", "--autopilot", "--mute", "--frames", "360", "--record", file, "--report", first});
-  if (old)
-    setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else
-    unsetenv("ASAN_OPTIONS");
   ASSERT_EQ(r.status, 0) << r.err;
   app::Recording rec = app::ReadRecording(file);
   EXPECT_GT(rec.frames.size(), 10u) << "a window's frame times vary";
   auto p = test::RunScrapdrive({"--headless", "--replay", file, "--report", second});
   ASSERT_EQ(p.status, 0) << p.err;
-  // The window's own line (which renderer drew it) is about the window, not the drive.
-  auto drive = [](json report) {
-    json log = json::array();
-    for (auto& line : report["log"])
-      if (line.get<std::string>().rfind("window renderer:", 0) != 0) log.push_back(line);
-    report["log"] = log;
-    return Comparable(report);
-  };
-  json a = drive(json::parse(test::Slurp(first))), b = drive(json::parse(test::Slurp(second)));
+  json a = WithoutWindow(json::parse(test::Slurp(first))),
+       b = WithoutWindow(json::parse(test::Slurp(second)));
   for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
   EXPECT_EQ(a, b);
   // The car drove (how far in 360 frames depends on how long the window's frames took).
@@ -190,24 +199,79 @@ TEST(Replay, EachLevelDriveIsItsOwnRecordingAndARestartStartsANewOne) {
   EXPECT_GT(again["car"]["x"].get<double>(), 20.0) << "the drive went somewhere";
 }
 
+// A gas key pressed in the garage and held through the level's load drives the level from its first
+// frame: the drive's recording starts with that key held, so its replay (which never ran the garage)
+// drives the same.
+TEST(Replay, AKeyHeldThroughTheLevelsLoadReplaysAsHeld) {
+  std::string save = test::TempPath("held.db"), report = test::TempPath("held_run.json");
+  std::string script = test::TempPath("held_input.txt");
+  std::remove(save.c_str());
+  std::filesystem::path drives = app::DrivesFolder(save);
+  std::filesystem::remove_all(drives);
+  std::ofstream(script)
+      << "0.5 click Canvas/Main/Yes\n1.0 click Canvas/YesPanel/Close\n1.5 click Canvas/Play\n"
+         "2.5 key-down D               # gas, held from the garage on\n"
+         "3.0 click Canvas/BtnStart\n";
+  auto r = test::RunScrapdrive(
+      {"--headless", "--seconds", "20", "--input", script, "--save", save, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json run = json::parse(test::Slurp(report));
+  ASSERT_EQ(run["scene"], "Map_1");
+  ASSERT_GT(run["car"]["x"].get<double>(), 20.0) << "the held key drove the car";
+
+  app::Recording drive = app::ReadRecording(app::DriveFile(drives, "Map_1", false));
+  ASSERT_TRUE(drive.midRun.has_value());
+  EXPECT_EQ(drive.midRun->heldKeys, std::vector<int>{static_cast<int>(platform::Key::D)});
+  for (auto& f : drive.frames)
+    for (auto& in : f.inputs) EXPECT_NE(in.kind, app::RecordedInput::Kind::KeyDown) << "no key went down";
+
+  std::string replayed = test::TempPath("held_replayed.json");
+  auto p = test::RunScrapdrive(
+      {"--headless", "--replay", app::DriveFile(drives, "Map_1", false).string(), "--report", replayed});
+  ASSERT_EQ(p.status, 0) << p.err;
+  json again = json::parse(test::Slurp(replayed));
+  for (const char* field :
+       {"scene", "gameTime", "store", "buttons", "texts", "camera", "car", "level", "world"})
+    EXPECT_EQ(run[field], again[field]) << "report field " << field;
+}
+
+// A drive made with the player's own controls (gas on K, the pedals on the other side and larger)
+// replays with them, whatever the settings where it is played: the recording carries them.
+TEST(Replay, TheRecordedControlsDecideWhatTheInputsDoInTheReplay) {
+  std::string settings = test::TempPath("controls_settings.json"), script = test::TempPath("controls.txt");
+  std::ofstream(settings) << R"({"keys": {"gas": ["K"]}, "leftHanded": true, "pedalSize": 1.3})";
+  std::ofstream(script) << "0.5 click SkipButton\n4.5 key-down K\n11 key-up K\n"
+                           "11.5 down Gas\n14 up Gas\n14.5 down Brake\n15.5 up Brake\n";
+  auto run = RecordAndReplay("controls", {"--headless", "--scene", "Map_1", "--seconds", "18", "--settings",
+                                          settings, "--input", script});
+  ExpectSameRun(run);
+  EXPECT_GT(run.replayed["car"]["x"].get<double>(), 20.0) << "K drove the car";
+  app::Recording rec = app::ReadRecording(run.file);
+  json controls = json::parse(rec.controls);
+  EXPECT_EQ(controls["keys"]["gas"], json::array({"K"}));
+  EXPECT_EQ(controls["leftHanded"], true);
+  // Played back on a machine whose own settings are the defaults, or others, the same drive.
+  std::string other = test::TempPath("controls_other.json"),
+              replayed = test::TempPath("controls_other.json.out");
+  std::ofstream(other) << R"({"keys": {"gas": ["J"]}, "pedalSize": 0.8})";
+  auto p =
+      test::RunScrapdrive({"--headless", "--replay", run.file, "--settings", other, "--report", replayed});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(Comparable(json::parse(test::Slurp(replayed))), Comparable(run.recorded));
+}
+
 // A windowed run whose window is resized mid-drive (`resize` in the script asks the window system,
 // which reports the new size in a later frame, as when a player drags the window's edge): the resize is
-// an input of the frame in which the game first saw it, and the headless replay resizes its view there.
-TEST(Replay, AWindowResizedMidDriveReplaysHeadlessAtTheSameFrame) {
+// an input of the frame in which the game first saw it, and a replay, headless or in a window, resizes
+// its view there.
+TEST(Replay, AWindowResizedMidDriveReplaysAtTheSameFrame) {
   scrapdrive::testing::VirtualDisplay display(1280, 720);
   if (!display.ok()) GTEST_SKIP() << "Xvfb did not start";
   std::string file = test::TempPath("resize.rec"), first = test::TempPath("resize_recorded.json"),
               second = test::TempPath("resize_replayed.json"), script = test::TempPath("resize_input.txt");
   std::ofstream(script) << "2 resize 1024 768\n";
-  const char* old = std::getenv("ASAN_OPTIONS");
-  std::string saved = old ? old : "";
-  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("detect_leaks=0").c_str(), 1);
-  auto r = test::RunScrapdrive({"--scene", "Map_1", "--autopilot", "--mute", "--frames", "300", "--input",
-                                script, "--record", file, "--report", first});
-  if (old)
-    setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else
-    unsetenv("ASAN_OPTIONS");
+  auto r = RunWindowed({"--scene", "Map_1", "--autopilot", "--mute", "--frames", "300", "--input", script,
+                        "--record", file, "--report", first});
   ASSERT_EQ(r.status, 0) << r.err;
   app::Recording rec = app::ReadRecording(file);
   int resizes = 0;
@@ -221,15 +285,16 @@ TEST(Replay, AWindowResizedMidDriveReplaysHeadlessAtTheSameFrame) {
   ASSERT_EQ(resizes, 1) << "the window's resize is in the recording";
   auto p = test::RunScrapdrive({"--headless", "--replay", file, "--report", second});
   ASSERT_EQ(p.status, 0) << p.err;
-  auto drive = [](json report) {
-    json log = json::array();
-    for (auto& line : report["log"])
-      if (line.get<std::string>().rfind("window renderer:", 0) != 0) log.push_back(line);
-    report["log"] = log;
-    return Comparable(report);
-  };
-  json a = drive(json::parse(test::Slurp(first))), b = drive(json::parse(test::Slurp(second)));
+  json a = WithoutWindow(json::parse(test::Slurp(first))),
+       b = WithoutWindow(json::parse(test::Slurp(second)));
   for (auto& [key, value] : a.items()) EXPECT_EQ(value, b[key]) << "report field " << key;
+  // Replayed in a window too: the view keeps the recorded size frame by frame, though the window
+  // system answers the window's resize later.
+  std::string third = test::TempPath("resize_windowed.json");
+  auto w = RunWindowed({"--mute", "--replay", file, "--report", third});
+  ASSERT_EQ(w.status, 0) << w.err;
+  json c = WithoutWindow(json::parse(test::Slurp(third)));
+  for (auto& [key, value] : a.items()) EXPECT_EQ(value, c[key]) << "windowed replay, report field " << key;
   // The HUD was laid out for the new size in both: the gas pedal sits at the bottom right of 1024 x 768.
   bool gas = false;
   for (auto& button : b["buttons"])
@@ -262,6 +327,15 @@ TEST(Replay, RecordingsThatDoNotFitAreRefusedWithOneLine) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
   }
   refused({"--headless", "--replay", truncated}, "truncated");
+  // A recording of an earlier format (no pose track, held keys or controls).
+  std::string earlier = test::TempPath("refuse_format.rec");
+  {
+    auto bytes = app::EncodeRecording(rec);
+    bytes[4] = 2;
+    std::ofstream(earlier, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  refused({"--headless", "--replay", earlier}, "recording format 2, this build reads format 3");
   // Another version of the game.
   std::string other = test::TempPath("refuse_version.rec");
   rec.version = "0.0.1-other";

@@ -304,6 +304,21 @@ void Keyboard::ApplyQueued() {
   g_keys.queue.clear();
 }
 
+std::vector<Key> Keyboard::HeldKeys() {
+  std::vector<Key> out;
+  for (std::size_t i = 0; i < kKeys; ++i)
+    if (g_keys.held[i]) out.push_back(static_cast<Key>(i));
+  return out;
+}
+
+void Keyboard::SetHeld(const std::vector<Key>& keys) {
+  g_keys.held.fill(false);
+  g_keys.pressed.fill(false);
+  g_keys.released.fill(false);
+  for (Key k : keys)
+    if (Index(k) < kKeys) g_keys.held[Index(k)] = true;
+}
+
 void Keyboard::Reset() { g_keys = KeyboardState{}; }
 
 // ---- device ----

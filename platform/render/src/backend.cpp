@@ -445,6 +445,7 @@ class SdlWindowBackend : public WindowBackend {
   }
   void SetVsync(bool vsync) override { SDL_RenderSetVSync(renderer_, vsync ? 1 : 0); }
   void SetSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
+  void SetLogicalSize(int w, int h) override { SDL_RenderSetLogicalSize(renderer_, w, h); }
   bool fullscreen() const override { return fullscreen_; }
   bool focused() const override { return focused_; }
   bool quitRequested() const override { return quit_; }

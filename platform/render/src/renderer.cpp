@@ -70,6 +70,18 @@ void Renderer::Resize(int w, int h) {
     backend_->Resize(w, h);
 }
 
+void Renderer::FixViewSize(int w, int h) {
+  if (!window_) {
+    backend_->Resize(w, h);
+    return;
+  }
+  if (w <= 0 || h <= 0) return;
+  fixedWidth_ = w;
+  fixedHeight_ = h;
+  window_->SetLogicalSize(w, h);
+  window_->SetSize(w, h);
+}
+
 Renderer* Renderer::Current() { return g_current; }
 
 void Renderer::OnFrameStart() {
