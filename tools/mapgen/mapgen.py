@@ -90,17 +90,19 @@ def props(pts, look, start_x, finish_x):
 
 
 def dress_strips(objects, look):
-    """world.place adds the scrolling strips in look 1's sprites and fills: dress them in `look`'s."""
-    ids = {look_sprite(1, "parallax", k): look_sprite(look, "parallax", k) for k in range(3)}
-    fills = dict(zip(LOOKS[1]["fills"], LOOKS[look]["fills"]))
+    """world.place adds the scrolling strips in look 1's sprites: dress them in `look`'s, each tile's
+    Fill (the plain sprite below its picture) in the strip's bottom colour."""
+    ids = {look_sprite(1, "parallax", k): k for k in range(3)}
 
     def walk(o):
         for c in o.get("components", []):
-            if c.get("type") == "SpriteRenderer":
-                if c.get("sprite") in ids:
-                    c["sprite"] = ids[c["sprite"]]
-                elif c.get("sprite") == "ui_white" and c.get("color") in fills:
-                    c["color"] = fills[c["color"]]
+            if c.get("type") == "SpriteRenderer" and c.get("sprite") in ids:
+                k = ids[c["sprite"]]
+                c["sprite"] = look_sprite(look, "parallax", k)
+                for ch in o.get("children", []):
+                    for f in ch.get("components", []):
+                        if ch.get("name") == "Fill" and f.get("type") == "SpriteRenderer" and k < 2:
+                            f["color"] = LOOKS[look]["fills"][k]
         for ch in o.get("children", []):
             walk(ch)
     for o in objects:
