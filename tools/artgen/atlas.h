@@ -20,6 +20,9 @@ struct SpriteDef {
   Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left corner
   Group group = Group::World;
   bool tileX = false;  // tiles horizontally: padding wraps around instead of repeating the edge
+  // Sprites of one group and one set share sheets: each map look's backdrop is a set of its own,
+  // so a level uploads only its own look's sheet.
+  int sheetSet = 0;
   // The drawing code; empty for a sprite drawn as a file, art/<id>.svg.
   std::function<void(Canvas&)> draw;
 };

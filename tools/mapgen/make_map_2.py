@@ -47,7 +47,7 @@ FLY_AREAS = [(553, 595), (903, 950)]
 
 
 def main():
-    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1130)
+    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1130, look=2)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_2", pts, objects)
 

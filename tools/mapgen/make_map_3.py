@@ -55,7 +55,7 @@ FLY_AREAS = [(531, 598), (743, 790), (1275, 1328)]
 def main():
     # The biggest jump: some 80 m from the lip to a second after the landing, so a wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510,
-                                        look_ahead=40.0, trigger_lens=(9.0, 19.0))
+                                        look_ahead=40.0, trigger_lens=(9.0, 19.0), look=3)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_3", pts, objects)
 

@@ -6,6 +6,7 @@ import json
 import sys
 import math
 import os
+import random
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenegen"))
 from garage_cars import INSCRIPTION, car_templates, template_refs  # noqa: E402
@@ -14,6 +15,98 @@ from scene_ui import bind, button, image, text  # noqa: E402
 
 MAX_SEGMENT = 2.0
 CANVAS_TEMPLATE = "LevelCanvas"
+
+
+# The map looks (the art generator draws each: tools/artgen/src/looks.cpp). A level picks one with
+# level_objects(..., look=N); Map_N uses look N:
+#   1 green scrapyard    grass, blue sky, green hills, scrap piles, rusty fences; trees, tyre stacks, signs
+#   2 dry autumn         dry grass, hazy sun, brown hills, scrap piles; orange trees, dead trees, wrecks
+#   3 rocky mountains    rock crust, snowy peaks, rock towers, steel fences; pines, rocks, signs
+#   4 desert sunset      sand, sunset sky, dunes, red mesas, plank fences; cacti, wrecks, rocks
+#   5 toxic night        toxic moss, moon and stars, dark hills, lit factories; dead trees, pylons, wrecks
+#   6 snowy industry     snow, grey sky, snowy peaks, factories, snowy fences; snowy pines, pylons, wrecks
+# Sprite ids: look 1 keeps ground, ground_edge, sky, parallax_0..2; look N has ground_N, ground_edge_N,
+# sky_N, parallax_N_0..2; props are prop_N_<kind> for every look. `fills` are the bottom colours of the
+# far and middle strips (their Fill below the picture), `background` the camera's clear colour.
+# PROP_SIZES: kind -> (width, height in metres at scale 1, the scale it stands at); a look's "props":
+# kind -> weight (how often it comes up among the look's props).
+PROP_SIZES = {"tree": (3.0, 4.0, 1.0), "dead_tree": (2.75, 3.75, 1.0), "pine": (2.0, 4.0, 1.25),
+              "cactus": (1.75, 2.75, 1.0), "rock": (2.75, 1.5, 1.0), "wreck": (4.0, 1.75, 1.0),
+              "pylon": (2.0, 4.0, 1.7), "sign": (2.0, 2.5, 0.9), "tyres": (1.75, 1.625, 1.0)}
+LOOKS = {
+    1: {"name": "green scrapyard", "fills": ("#6b834d", "#7e624e"), "background": "#8cc4e8",
+        "props": {"tree": 3, "tyres": 2, "sign": 1}},
+    2: {"name": "dry autumn", "fills": ("#906335", "#7c5338"), "background": "#a8c4d8",
+        "props": {"tree": 3, "dead_tree": 2, "wreck": 1}},
+    3: {"name": "rocky mountains", "fills": ("#5d6879", "#6e655e"), "background": "#8cbbe0",
+        "props": {"pine": 4, "rock": 2, "sign": 1}},
+    4: {"name": "desert sunset", "fills": ("#8f4c31", "#7c432d"), "background": "#e8743a",
+        "props": {"cactus": 3, "wreck": 1, "rock": 2}},
+    5: {"name": "toxic night", "fills": ("#202925", "#1b1f2b"), "background": "#2a2a52",
+        "props": {"dead_tree": 3, "pylon": 1, "wreck": 1}},
+    6: {"name": "snowy industry", "fills": ("#8b99a8", "#5f6873"), "background": "#b8c8d8",
+        "props": {"pine": 3, "pylon": 1, "wreck": 1}},
+}
+PROP_SPACING = 24.0  # metres between props, give or take a third
+PROP_SINK = 0.25     # a prop's foot below the ground line, under the grass edge
+
+
+def look_sprite(look, base, k=None):
+    """The sprite id of look `look`'s `base` ("ground", "ground_edge", "sky", "parallax" with strip k)."""
+    if look not in LOOKS:
+        raise ValueError(f"no look {look}: the looks are {sorted(LOOKS)}")
+    sid = base if look == 1 else f"{base}_{look}"
+    return sid if k is None else f"{sid}_{k}"
+
+
+def ground_y(pts, x):
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        if x0 <= x <= x1 and x1 > x0:
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    return None
+
+
+def props(pts, look, start_x, finish_x):
+    """The look's props along the ground between the start and the finish: decoration behind the
+    ground (sorting layer 0, in front of the strips), no colliders. Each stands where the ground
+    under it is nearly level, its foot sunk under the grass edge; the same look and line give the
+    same props."""
+    rng = random.Random(look * 7919)
+    kinds = sorted(LOOKS[look]["props"].items())
+    out = []
+    x = start_x + 10.0
+    while x < finish_x:
+        kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
+        w, _, scale = PROP_SIZES[kind]
+        scale *= rng.uniform(0.85, 1.1)
+        half = w * scale / 2
+        ys = [ground_y(pts, x + d) for d in (-half, 0.0, half)]
+        if None not in ys and max(ys) - min(ys) < 0.5:
+            o = sprite(f"Prop_{len(out)}", (x, min(ys) - PROP_SINK), f"prop_{look}_{kind}", order=-5, layer=0)
+            o["scale"] = [round(scale, 3)] * 2  # always given, so every prop has the same fields
+            out.append(o)
+        x += PROP_SPACING * rng.uniform(0.67, 1.33)
+    return out
+
+
+def dress_strips(objects, look):
+    """world.place adds the scrolling strips in look 1's sprites: dress them in `look`'s, each tile's
+    Fill (the plain sprite below its picture) in the strip's bottom colour."""
+    ids = {look_sprite(1, "parallax", k): k for k in range(3)}
+
+    def walk(o):
+        for c in o.get("components", []):
+            if c.get("type") == "SpriteRenderer" and c.get("sprite") in ids:
+                k = ids[c["sprite"]]
+                c["sprite"] = look_sprite(look, "parallax", k)
+                for ch in o.get("children", []):
+                    for f in ch.get("components", []):
+                        if ch.get("name") == "Fill" and f.get("type") == "SpriteRenderer" and k < 2:
+                            f["color"] = LOOKS[look]["fills"][k]
+        for ch in o.get("children", []):
+            walk(ch)
+    for o in objects:
+        walk(o)
 
 
 def ground_points(profile):
@@ -45,11 +138,13 @@ def sprite(name, pos, sprite_id, rotation=0.0, scale=(1, 1), order=0, layer=0, c
     return o
 
 
-def ground_art(pts, walls):
-    """Dirt under the ground line and the grass edge along it (ground 4 x 4 units, edge 4 x 0.625).
+def ground_art(pts, walls, look=1):
+    """Dirt under the ground line and the grass edge along it (ground 4 x 4 units, edge 4 x 0.625), in
+    the look's sprites.
 
     A band of dirt follows every segment; below the bands, unstretched tiles fill a grid of 4-unit
     columns down to the level's floor, so the texture keeps its proportions on every slope."""
+    dirt, edge = look_sprite(look, "ground"), look_sprite(look, "ground_edge")
     art = []
     band = 4.0
     floor = -26.0
@@ -62,9 +157,9 @@ def ground_art(pts, walls):
         mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
         nx, ny = -dy / length, dx / length  # up normal
         w = (length + 0.3) / 4.0
-        art.append(sprite(f"Dirt_{i}", (mx - nx * band / 2, my - ny * band / 2), "ground", ang, (w, 1),
+        art.append(sprite(f"Dirt_{i}", (mx - nx * band / 2, my - ny * band / 2), dirt, ang, (w, 1),
                           order=0, layer=1))
-        art.append(sprite(f"Edge_{i}", (mx, my), "ground_edge", ang, (w, 1), order=1, layer=1))
+        art.append(sprite(f"Edge_{i}", (mx, my), edge, ang, (w, 1), order=1, layer=1))
     x0 = pts[0][0]
     while x0 < pts[-1][0]:
         x1 = x0 + 4.0
@@ -73,25 +168,26 @@ def ground_art(pts, walls):
         top = lowest - 0.5  # just under the lowest ground of the column; the bands cover above
         y = top
         while y > floor:
-            art.append(sprite(f"Soil_{int(x0)}_{int(-y)}", (x0 + 2.0, y - 2.0), "ground", 0, (1.02, 1.02),
+            art.append(sprite(f"Soil_{int(x0)}_{int(-y)}", (x0 + 2.0, y - 2.0), dirt, 0, (1.02, 1.02),
                               order=-1, layer=1))
             y -= 4.0
         x0 = x1
     # Deeper down, for the wide shots: larger tiles to well below anything a camera frames.
     for x in range(int(pts[0][0]) - 16, int(pts[-1][0]) + 16, 16):
         for y in (floor - 8.0, floor - 24.0, floor - 40.0):
-            art.append(sprite(f"Deep_{x}_{int(-y)}", (x + 8.0, y), "ground", 0, (4.02, 4.02), order=-2, layer=1))
+            art.append(sprite(f"Deep_{x}_{int(-y)}", (x + 8.0, y), dirt, 0, (4.02, 4.02), order=-2, layer=1))
     for i, x in enumerate(walls):
         side = -1 if x < 0 else 1
-        art.append(sprite(f"Wall_{i}", (x + side * 8, -7.5 + 15), "ground", 0, (4, 11), order=0, layer=1))
+        art.append(sprite(f"Wall_{i}", (x + side * 8, -7.5 + 15), dirt, 0, (4, 11), order=0, layer=1))
     return art
 
 
-def backdrop(x_end=760):
-    """Parallax strips along the level: hills far, scrap piles nearer, fences nearest (behind the ground)."""
+def backdrop(x_end=760, look=1):
+    """Parallax strips along the level in the look's sprites: the far skyline, the middle strip nearer,
+    fences nearest (behind the ground)."""
     strips = []
-    for k, (sid, width, y, scale, order) in enumerate(
-            [("parallax_0", 16, -1.0, 2.0, -30), ("parallax_1", 16, -1.0, 1.6, -20), ("parallax_2", 16, -0.5, 1.2, -10)]):
+    for k, (width, y, scale, order) in enumerate([(16, -1.0, 2.0, -30), (16, -1.0, 1.6, -20), (16, -0.5, 1.2, -10)]):
+        sid = look_sprite(look, "parallax", k)
         step = width * scale
         x = -60.0
         i = 0
@@ -315,24 +411,29 @@ def finish(finish_x):
 
 
 def level_objects(profile, start, jump_lip_x, finish_x, backdrop_end, opening=(55, 6), extra=(),
-                  look_ahead=LOOK_AHEAD, trigger_lens=TRIGGER_LENS):
+                  look_ahead=LOOK_AHEAD, trigger_lens=TRIGGER_LENS, look=1):
     """Every root of a level: camera, backdrop, ground, the jump's cinematic trigger, the finish, the
-    managers, the director, the car spawn and the canvas. `extra` roots go after the finish."""
+    managers, the director, the car spawn and the canvas. `extra` roots go after the finish. `look`
+    (1..6, see LOOKS) picks the sky, strips, ground and props."""
+    sky = look_sprite(look, "sky")
     pts = ground_points(profile)
     chain = list(reversed(pts))  # one-sided ground: vertices run right to left
     objects = [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -10], "components": [
-            {"type": "Camera", "orthographicSize": 7.5, "background": "#8cc4e8"},
+            {"type": "Camera", "orthographicSize": 7.5, "background": LOOKS[look]["background"]},
             {"type": "CameraController", "defaultBlend": 1.9},
             {"type": "SoundListener"}, {"type": "AudioListenerHelper"}],
          # The sky covers whatever the lens shows, however wide it opens.
-         "children": [dict(sprite("Sky", (0, 0), "sky", 0, (14, 8), order=-100, layer=-10),
-                           components=[{"type": "SpriteRenderer", "sprite": "sky", "sortingLayer": -10,
-                                        "sortingOrder": -100}, {"type": "FillView", "margin": 1.05}])]},
-        {"name": "Backdrop", "children": backdrop(backdrop_end)},
+         "children": [dict(sprite("Sky", (0, 0), sky, 0, (14, 8), order=-100, layer=-10),
+                           components=[{"type": "SpriteRenderer", "sprite": sky, "sortingLayer": -10,
+                                        "sortingOrder": -100}, {"type": "FillView", "margin": 1.05}])],
+         # Read and dropped by write_scene, which dresses the scrolling strips in this look.
+         "_look": look},
+        {"name": "Backdrop", "children": backdrop(backdrop_end, look)},
         {"name": "Ground", "tag": "GROUND", "components": [
             {"type": "ChainCollider", "points": [[x, y] for x, y in chain], "friction": 1.0}],
-         "children": ground_art(pts, (profile[0][0], profile[-1][0]))},
+         "children": ground_art(pts, (profile[0][0], profile[-1][0]), look)},
+        *props(pts, look, start[0], finish_x),
         cinematic_trigger(profile, jump_lip_x, look_ahead),
         finish(finish_x),
         *extra,
@@ -363,6 +464,9 @@ def write_scene(name, pts, objects):
     """Writes the level's first draft, content/scenes/<name>.json (or $MAPGEN_OUT/<name>.json: the Tiled
     converter, tools/tiled/convert.py, reads it from there), and the canvas template the level places."""
     write_canvas_template()
+    for o in objects:
+        if "_look" in o:
+            dress_strips(objects, o.pop("_look"))
     out = os.environ.get("MAPGEN_OUT")
     root = (os.path.join(out, name + ".json") if out else
             os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", name + ".json"))

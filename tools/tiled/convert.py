@@ -392,6 +392,12 @@ class MapWriter:
                                        {"name": "tag", "type": "string", "value": g.get("tag", "GROUND")}]
                 if "layer" in g:
                     layer["properties"].append(self.prop("layer", g["layer"]))
+                # The ground's look: the draft's dirt and edge sprites, where they are not the game's default.
+                for key, art, default in (("sprite", "Dirt_", "ground"), ("edgeSprite", "Edge_", "ground_edge")):
+                    sid = next((c["sprite"] for ch in g.get("children", []) if ch.get("name", "").startswith(art)
+                                for c in ch.get("components", []) if c.get("type") == "SpriteRenderer"), default)
+                    if sid != default:
+                        layer["properties"].append({"name": key, "type": "string", "value": sid})
             self.layers.append(layer)
         self.next_id = counter
         if hud is not None:

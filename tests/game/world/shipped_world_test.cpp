@@ -16,6 +16,7 @@
 #include "platform/audio/components.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
 #include "tests/game/level_run_fixture.h"
 
 namespace test {
@@ -138,6 +139,39 @@ TEST_P(ShippedMapWorldTest, TheWindLoopsUnderTheLevelAndFollowsTheSoundSwitch) {
     EXPECT_EQ(source->volume, soundOn ? 1.0f : 0.0f);
   }
   game::SetSoundEnabled(true);
+}
+
+// Map_N wears look N: its sky, strips, ground and props are all look N's sprites (look 1's keep
+// their plain ids: sky, ground, ground_edge, parallax_0..2), and each kind is there.
+TEST_P(ShippedMapWorldTest, TheBackdropIsInTheMapsOwnLook) {
+  const std::string scene = GetParam().scene;
+  const std::string n = scene.substr(scene.rfind('_') + 1);
+  const std::string suffix = n == "1" ? "" : "_" + n;
+  const std::set<std::string> own = {"sky" + suffix,
+                                     "ground" + suffix,
+                                     "ground_edge" + suffix,
+                                     "parallax" + suffix + "_0",
+                                     "parallax" + suffix + "_1",
+                                     "parallax" + suffix + "_2"};
+  runtime_->LoadSceneNow(scene);
+  std::set<std::string> seen;
+  int props = 0;
+  runtime_->scene().Visit(true, [&](platform::SceneObject& o) {
+    for (auto* r : o.GetAll<platform::SpriteRenderer>()) {
+      const std::string& id = r->sprite.id();
+      if (id.rfind("prop_", 0) == 0) {
+        EXPECT_EQ(id.rfind("prop_" + n + "_", 0), 0u) << scene << ": " << o.name << " shows " << id;
+        ++props;
+      } else if (id.rfind("sky", 0) == 0 || id.rfind("ground", 0) == 0 || id.rfind("parallax", 0) == 0) {
+        EXPECT_TRUE(own.count(id)) << scene << ": " << o.name << " shows " << id << ", not look " << n
+                                   << "'s";
+        seen.insert(id);
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(seen, own) << scene;
+  EXPECT_GE(props, 5) << scene;
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ShippedMapWorldTest,

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "tools/artgen/atlas.h"
 #include "tools/artgen/compare.h"
 #include "tools/artgen/image.h"
+#include "tools/artgen/src/looks.h"
 
 namespace artgen {
 namespace {
@@ -45,6 +48,16 @@ class GeneratedArt : public ::testing::Test {
 };
 Atlas* GeneratedArt::atlas_ = nullptr;
 
+// Every sprite of map look n: the tiling ground, edge, sky and strips first, then its props.
+std::vector<std::string> lookIds(int n, bool tilingOnly = false) {
+  std::vector<std::string> ids = {lookSpriteId(n, "ground"), lookSpriteId(n, "ground_edge"),
+                                  lookSpriteId(n, "sky")};
+  for (int k = 0; k < 3; ++k) ids.push_back(lookSpriteId(n, "parallax", k));
+  if (!tilingOnly)
+    for (Prop p : look(n).props) ids.push_back("prop_" + std::to_string(n) + "_" + propName(p));
+  return ids;
+}
+
 std::vector<std::string> requiredIds() {
   std::vector<std::string> ids = {"car_gun", "saw",    "trooper_gun", "crate", "plank",
                                   "barrel",  "ground", "ground_edge", "sky"};
@@ -59,7 +72,9 @@ std::vector<std::string> requiredIds() {
   series("stone_", 0, 2);
   series("tower_block_", 0, 2);
   series("parallax_", 0, 2);
-  series("ui_map_", 1, 3);
+  series("ui_map_", 1, kLookCount);
+  for (int n = 1; n <= kLookCount; ++n)
+    for (const auto& id : lookIds(n)) ids.push_back(id);
   for (const char* who : {"zombie_", "trooper_"})
     for (const char* limb : {"head", "torso", "hip", "upper_arm", "lower_arm", "upper_leg", "lower_leg"})
       ids.push_back(std::string(who) + limb);
@@ -195,7 +210,10 @@ TEST_F(GeneratedArt, EverySpriteIsPaintedAndItsPaddingRepeatsItsEdges) {
 }
 
 TEST_F(GeneratedArt, GroundSkyAndParallaxStripsTileHorizontally) {
-  for (const char* id : {"ground", "ground_edge", "sky", "parallax_0", "parallax_1", "parallax_2"}) {
+  std::vector<std::string> ids;
+  for (int n = 1; n <= kLookCount; ++n)
+    for (const auto& id : lookIds(n, true)) ids.push_back(id);
+  for (const auto& id : ids) {
     const PlacedSprite* s = find(id);
     ASSERT_NE(s, nullptr) << id;
     EXPECT_TRUE(s->tileX) << id;
@@ -213,6 +231,53 @@ TEST_F(GeneratedArt, GroundSkyAndParallaxStripsTileHorizontally) {
     double inside = columnDiff(s->w / 2, s->w / 2 + 1);
     EXPECT_LE(seam, std::max(6.0, inside * 2.5)) << id << ": seam " << seam << " vs inside " << inside;
   }
+}
+
+// A level draws its backdrop from one sheet: each look's sprites share a sheet no other sprite is
+// on. And the looks are not copies of each other: the mean colours of their ground, sky and far
+// strip differ.
+TEST_F(GeneratedArt, EachMapLookHasASheetOfItsOwnAndColoursOfItsOwn) {
+  auto picture = [&](const std::string& id) -> const Image& {
+    size_t k = 0;
+    while (k < atlas_->sprites.size() && atlas_->sprites[k].id != id) ++k;
+    EXPECT_LT(k, atlas_->sprites.size()) << id;
+    return atlas_->pictures.at(k);
+  };
+  auto mean = [](const Image& img) {
+    std::array<double, 3> m{};
+    double weight = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const uint8_t* p = img.px(x, y);
+        for (int c = 0; c < 3; ++c) m[c] += p[c] * (p[3] / 255.0);
+        weight += p[3] / 255.0;
+      }
+    for (double& v : m) v /= std::max(weight, 1.0);
+    return m;
+  };
+  std::map<int, int> sheetOfLook;
+  for (int n = 1; n <= kLookCount; ++n) {
+    const PlacedSprite* first = find(lookIds(n)[0]);
+    ASSERT_NE(first, nullptr) << "look " << n;
+    sheetOfLook[n] = first->sheet;
+    for (const auto& id : lookIds(n)) {
+      const PlacedSprite* s = find(id);
+      ASSERT_NE(s, nullptr) << id;
+      EXPECT_EQ(s->sheet, first->sheet) << id << " is not on look " << n << "'s sheet";
+    }
+    int onSheet = 0;
+    for (const auto& s : atlas_->sprites) onSheet += s.sheet == first->sheet;
+    EXPECT_EQ(onSheet, static_cast<int>(lookIds(n).size())) << "look " << n << "'s sheet holds other sprites";
+  }
+  for (int a = 1; a <= kLookCount; ++a)
+    for (int b = a + 1; b <= kLookCount; ++b) {
+      EXPECT_NE(sheetOfLook[a], sheetOfLook[b]) << "looks " << a << " and " << b;
+      for (const char* base : {"ground", "sky"}) {
+        auto ma = mean(picture(lookSpriteId(a, base))), mb = mean(picture(lookSpriteId(b, base)));
+        double apart = std::max({std::abs(ma[0] - mb[0]), std::abs(ma[1] - mb[1]), std::abs(ma[2] - mb[2])});
+        EXPECT_GT(apart, 6) << base << " of looks " << a << " and " << b << " look the same";
+      }
+    }
 }
 
 // The HUD's fuel gauge as the level template places it: the needle's tip, at every fuel level

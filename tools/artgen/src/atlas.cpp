@@ -143,10 +143,20 @@ Atlas buildAtlas(const std::vector<SpriteDef>& defs, const AtlasSettings& settin
   const int pad = settings.padding;
   Atlas atlas;
   std::vector<PlacedSprite> placed(defs.size());
+  // Sheets in order of group, then of set within the group.
+  std::vector<std::pair<Group, int>> packs;
   for (Group g : {Group::World, Group::Backdrop, Group::Ui}) {
+    std::vector<int> sets;
+    for (const auto& d : defs)
+      if (d.group == g) sets.push_back(d.sheetSet);
+    std::sort(sets.begin(), sets.end());
+    sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+    for (int s : sets) packs.push_back({g, s});
+  }
+  for (auto [g, set] : packs) {
     std::vector<Item> items;
     for (size_t i = 0; i < defs.size(); ++i)
-      if (defs[i].group == g) {
+      if (defs[i].group == g && defs[i].sheetSet == set) {
         if (defs[i].w + 2 * pad > settings.maxSize || defs[i].h + 2 * pad > settings.maxSize)
           throw std::runtime_error("sprite too large for a sheet: " + defs[i].id);
         items.push_back({i, defs[i].w + 2 * pad, defs[i].h + 2 * pad});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/artgen/src/draw_util.h"
+#include "tools/artgen/src/looks.h"
 
 namespace artgen {
 namespace {
@@ -141,8 +142,8 @@ void pedal(Canvas& c, bool gas) {
 // needle turns counter-clockwise with its angle: 0 points straight up (half a tank), 235 points
 // at F and 485 (125 one turn on) at E, so a draining tank swings it over the face.
 constexpr float kGaugeHubFromBottom = 104;
-constexpr float kGaugeStart = kPi * 145 / 180;  // E, in the canvas's y-down angles
-constexpr float kGaugeEnd = kPi * 395 / 180;    // F
+constexpr float kGaugeStart = kPi * 145 / 180;   // E, in the canvas's y-down angles
+constexpr float kGaugeEnd = kPi * 395 / 180;     // F
 constexpr float kGaugeOverhang = kPi * 5 / 180;  // the band runs on a little past E and F
 
 void fuelGauge(Canvas& c) {
@@ -211,51 +212,112 @@ void stageIcon(Canvas& c) {
   c.fill(circle({r, r}, r * 0.3f), solid(rgb(pal::kInk)));
 }
 
+// The map panel's picture of map `map` (1..6), in its look's colours: sky, sun or moon, the far
+// skyline, the middle strip's shapes, the ground with its cover and a prop, and a car on the road.
 void mapPicture(Canvas& c, int map) {
+  const Look& L = look(map);
   float w = c.width(), h = c.height();
   Path frame = roundRect(6, 6, w - 12, h - 12, 22);
   Mask clip = c.mask(frame);
-  const uint32_t skyTop[3] = {0xe38a3a, pal::kSkyTop, 0x2a3457};
-  const uint32_t skyLow[3] = {pal::kSand, pal::kSkyHaze, 0x6a5f7c};
-  c.fill(clip, linear({0, 0}, {0, h}, {{0, rgb(skyTop[map])}, {0.7f, rgb(skyLow[map])}}));
-  if (map == 2) {
-    c.fill(maskIntersect(c.mask(circle({w * 0.78f, h * 0.25f}, 24)), clip), solid(rgb(0xf0ecd0)));
-  } else {
-    c.fill(maskIntersect(c.mask(circle({w * 0.78f, h * 0.25f}, 30)), clip), solid(rgb(0xfff0b0)), 0.9f);
+  auto fill = [&](const Path& p, const Paint& paint, float opacity = 1.0f) {
+    c.fill(maskIntersect(c.mask(p), clip), paint, opacity);
+  };
+  fill(rectPath(0, 0, w, h),
+       linear({0, 0}, {0, h * 0.75f}, {{0, rgb(L.skyTop)}, {0.6f, rgb(L.skyMid)}, {1, rgb(L.skyHaze)}}));
+  if (L.stars) {
+    Rng stars(1101);
+    for (int i = 0; i < 40; ++i)
+      fill(circle({stars.range(10, w - 10), stars.range(10, h * 0.45f)}, stars.range(0.8f, 1.8f)),
+           solid(rgb(0xfff8e0)), stars.range(0.5f, 1));
   }
-  const uint32_t far[3] = {0xb0704a, 0x7d9a5a, 0x3b3a52};
-  const uint32_t near[3] = {pal::kRust, pal::kGrass, 0x4a4a5a};
-  Path hills;
-  hills.moveTo({0, h});
-  for (int i = 0; i <= 48; ++i) {
-    float x = w * i / 48;
-    hills.lineTo({x, h * 0.55f + 18 * std::sin(x / w * 7 + map) + 10 * std::sin(x / w * 17)});
+  Vec2 sun{w * (L.sunR > 0 ? L.sunX : 0.78f), h * (L.sunR > 0 ? std::min(L.sunY, 0.45f) : 0.25f)};
+  fill(circle(sun, 26), solid(rgb(L.sunR > 0 ? L.sun : 0xfff0b0)), 0.9f);
+  for (int i = 0; i < std::min(L.clouds, 3); ++i) {
+    Path cloud;
+    float x = w * (0.2f + 0.3f * i), y = h * (0.18f + 0.08f * (i % 2));
+    cloud.circle({x - 16, y + 4}, 12).circle({x, y - 4}, 16).circle({x + 16, y + 4}, 12);
+    fill(cloud, solid(rgb(L.cloud)), 0.8f);
   }
-  hills.lineTo({w, h}).close();
-  c.fill(maskIntersect(c.mask(hills), clip), solid(rgb(far[map])));
-  if (map == 2) {  // factory skyline with lit windows
-    Rng rng(1100);
-    for (int i = 0; i < 8; ++i) {
-      float x = 20 + i * 56.0f, bh = rng.range(50, 110);
-      c.fill(maskIntersect(c.mask(rectPath(x, h * 0.75f - bh, 40, bh)), clip), solid(rgb(0x2b2a3d)));
+  // The far skyline.
+  Path far;
+  far.moveTo({0, h});
+  for (int i = 0; i <= 96; ++i) {
+    float x = w * i / 96, t = x / w;
+    float y = h * 0.55f + 18 * std::sin(t * 7 + map) + 10 * std::sin(t * 17);
+    if (L.far == FarShape::Mountains)
+      y = h * 0.62f - 70 * std::pow(std::abs(std::sin(t * 3 * kPi + map)), 2.5f);
+    if (L.far == FarShape::Dunes) y = h * 0.6f + 10 * std::sin(t * 5 + map) + 5 * std::sin(t * 13);
+    far.lineTo({x, y});
+  }
+  far.lineTo({w, h}).close();
+  fill(far, solid(rgb(L.farFront)));
+  if (L.snowCaps) {
+    Path snow = rectPath(0, 0, w, h * 0.42f);
+    c.fill(maskIntersect(maskIntersect(c.mask(far), c.mask(snow)), clip), solid(rgb(0xf4f8fc)), 0.9f);
+  }
+  // The middle strip's shapes.
+  Rng rng(1100);
+  for (int i = 0; i < 7; ++i) {
+    float x = 20 + i * 66.0f, bh = rng.range(30, 70), base = h * 0.8f;
+    Color col = rgb(L.midColour);
+    if (L.mid == MidShape::Factories) {
+      fill(rectPath(x, base - bh, 44, bh), solid(col));
+      if (i % 2) fill(rectPath(x + 30, base - bh - 26, 8, 26), solid(col));
       for (int k = 0; k < 3; ++k)
-        c.fill(
-            maskIntersect(c.mask(rectPath(x + 8 + (k % 2) * 16, h * 0.75f - bh + 10 + k * 16, 8, 8)), clip),
-            solid(rgb(pal::kGold)), 0.8f);
+        fill(rectPath(x + 8 + (k % 2) * 18, base - bh + 8 + k * 14, 8, 8), solid(rgb(pal::kGold)), 0.8f);
+    } else if (L.mid == MidShape::Mesas) {
+      if (i % 2) continue;
+      fill(poly({{x - 30, base}, {x - 14, base - bh - 20}, {x + 40, base - bh - 16}, {x + 58, base}}),
+           solid(col));
+    } else {
+      Path pile;
+      pile.moveTo({x - 34, base}).quadTo({x, base - bh * 1.2f}, {x + 34, base}).close();
+      fill(pile, solid(col));
     }
   }
+  // The ground: the cover's band and the dirt beneath.
+  auto roadY = [&](float x) { return h * 0.8f + 8 * std::sin(x / w * 9 + map * 2); };
   Path road;
   road.moveTo({0, h});
-  for (int i = 0; i <= 48; ++i) {
-    float x = w * i / 48;
-    road.lineTo({x, h * 0.78f + 10 * std::sin(x / w * 9 + map * 2)});
-  }
+  for (int i = 0; i <= 48; ++i) road.lineTo({w * i / 48, roadY(w * i / 48)});
   road.lineTo({w, h}).close();
-  c.fill(maskIntersect(c.mask(road), clip), solid(rgb(near[map])));
+  fill(road,
+       linear({0, h * 0.78f}, {0, h},
+              {{0, rgb(L.coverMid)}, {0.3f, rgb(L.coverDark)}, {0.35f, rgb(L.dirt)}, {1, rgb(L.dirtDark)}}));
+  // The look's first prop, as a simple silhouette on the right.
+  {
+    float px = w * 0.78f, py = roadY(w * 0.78f) + 2;
+    Color dark = shade(rgb(L.farFront), -0.45f);
+    switch (L.props[0]) {
+      case Prop::Tree:
+        fill(rectPath(px - 4, py - 40, 8, 40), solid(rgb(pal::kBrown)));
+        fill(circle({px, py - 56}, 26), solid(rgb(L.coverMid)));
+        break;
+      case Prop::Pine:
+        fill(poly({{px, py - 90}, {px + 26, py - 10}, {px - 26, py - 10}}), solid(rgb(0x3f6a3a)));
+        if (L.fenceSnow)
+          fill(poly({{px, py - 90}, {px + 10, py - 60}, {px - 10, py - 60}}), solid(rgb(0xf4f8fc)));
+        break;
+      case Prop::Cactus:
+        fill(roundRect(px - 8, py - 70, 16, 70, 8), solid(rgb(0x5f8a3a)));
+        fill(roundRect(px - 26, py - 50, 12, 30, 6), solid(rgb(0x5f8a3a)));
+        fill(roundRect(px - 26, py - 28, 26, 10, 5), solid(rgb(0x5f8a3a)));
+        break;
+      default: {  // a bare tree
+        Path t;
+        t.moveTo({px, py}).lineTo({px, py - 50}).lineTo({px - 20, py - 76});
+        t.moveTo({px, py - 50})
+            .lineTo({px + 18, py - 80})
+            .moveTo({px + 8, py - 64})
+            .lineTo({px + 26, py - 66});
+        c.fill(maskIntersect(c.mask(strokePath(t, 6)), clip), solid(dark));
+      }
+    }
+  }
   // A little car on the road.
-  float cx = w * 0.35f, cy = h * 0.78f + 10 * std::sin(0.35f * 9 + map * 2) - 14;
-  c.fill(maskIntersect(c.mask(roundRect(cx - 30, cy - 12, 60, 18, 6)), clip), solid(rgb(pal::kOrange)));
-  c.fill(maskIntersect(c.mask(roundRect(cx - 10, cy - 26, 26, 16, 5)), clip), solid(rgb(pal::kOrange)));
+  float cx = w * 0.35f, cy = roadY(cx) - 14;
+  fill(roundRect(cx - 30, cy - 12, 60, 18, 6), solid(rgb(pal::kOrange)));
+  fill(roundRect(cx - 10, cy - 26, 26, 16, 5), solid(rgb(pal::kOrange)));
   for (float dx : {-18.0f, 18.0f}) {
     c.fill(circle({cx + dx, cy + 8}, 9), solid(rgb(pal::kInk)));
     c.fill(circle({cx + dx, cy + 8}, 4), solid(rgb(pal::kSteelLight)));
@@ -265,7 +327,7 @@ void mapPicture(Canvas& c, int map) {
   Path ring = roundRect(2, 2, w - 4, h - 4, 26);
   ring.append(roundRect(12, 12, w - 24, h - 24, 16));
   shape(c, ring, fs);
-  metalText(c, std::string(1, static_cast<char>('1' + map)).c_str(), {24, 22}, 48, pal::kGold, 3);
+  metalText(c, std::to_string(map).c_str(), {24, 22}, 48, pal::kGold, 3);
 }
 
 void maxBadge(Canvas& c) {
@@ -359,9 +421,9 @@ void addUiSprites(std::vector<SpriteDef>& out) {
   ui("ui_health_bar", 420, 56, healthBar);
   ui("ui_health_fill", 396, 32, healthFill, {0.0f, 0.5f});
   ui("ui_stage_icon", 48, 48, stageIcon);
-  for (int i = 0; i < 6; ++i)
-    out.push_back(sprite("ui_map_" + std::to_string(i + 1), 480, 270, kUi, Group::Ui,
-                         [i](Canvas& c) { mapPicture(c, i % 3); }));
+  for (int n = 1; n <= kLookCount; ++n)
+    out.push_back(sprite("ui_map_" + std::to_string(n), 480, 270, kUi, Group::Ui,
+                         [n](Canvas& c) { mapPicture(c, n); }));
   ui("ui_max", 176, 80, maxBadge);
   ui("ui_arrow_left", 120, 120, [](Canvas& c) { arrow(c, true); });
   ui("ui_arrow_right", 120, 120, [](Canvas& c) { arrow(c, false); });
