@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "../level_run_fixture.h"
 #include "game/level/behavior_camera.h"
@@ -62,7 +63,11 @@ class JumpFramingTest : public test::LevelRunFixture {
 // vertically.
 TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheViewThroughEachJump) {
   GiveFirstCarStages(4, 4, 4, 4);  // a car that reaches every jump
-  for (const char* map : {"Map_1", "Map_2", "Map_3"}) {
+  std::vector<std::string> maps;
+  for (const std::string& s : content_->project().scenes)
+    if (s.rfind("Map_", 0) == 0) maps.push_back(s);
+  ASSERT_GE(maps.size(), 6u) << "the campaign's levels, from the scene build list";
+  for (const std::string& map : maps) {
     SCOPED_TRACE(map);
     runtime_->LoadSceneNow(map);
     runtime_->Frame(1.0f / 60);
