@@ -48,9 +48,10 @@ TOWERS = [(210, 'T'), (235, 'TT'), (265, 'T'), (730, 'TT'), (760, 'T'), (795, 'T
 SAWS = [243, 1425]
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
 # trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The trooper nests
-# stand on the plateaus above the tower fields, where the car comes slowly, and at the finish.
-ENEMIES = [(90, 'Z'), (120, 'Z'), (285, 'Z'), (375, 'R'), (390, 'R'), (555, 'Z'), (557, 'Z'), (975, 'R'),
-           (990, 'R'), (1005, 'R'), (1175, 'Z'), (1340, 'Z'), (1620, 'R')]
+# stand on the plateaus above the tower fields and at the finish, the zombies inside the fields: where
+# the car comes slowly, so their limbs do not strike the driver hard.
+ENEMIES = [(48, 'Z'), (200, 'Z'), (285, 'Z'), (375, 'R'), (390, 'R'), (750, 'Z'), (985, 'R'), (1000, 'R'),
+           (1230, 'Z'), (1620, 'R')]
 VEHICLES = [(-18, 'V'), (600, 'VR')]
 FLY_AREAS = [(663, 705), (1495, 1548)]
 

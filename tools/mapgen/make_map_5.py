@@ -45,15 +45,19 @@ PROFILE = [
 JUMP_LIP_X = 1734
 FINISH_X = 1880
 START = (0, 1.6)
-# The destructible world: obstacles (x, kind), towers (x, kind) and saws (x). The saws hang over the
-# ground after the landings, where the figures the car knocks off the ledges fly.
-OBSTACLES = [(20, 'C'), (35, 'S'), (150, 'F'), (310, 'B'), (585, 'C'), (890, 'F'), (1070, 'C'), (1180, 'B'), (1450, 'F'), (1690, 'S'), (1700, 'B')]
+# The destructible world: obstacles (x, kind), towers (x, kind) and saws (x). The saws hang over climbs
+# and flats, where the car keeps its wheels on the ground and passes under them; what it knocks up flies
+# into them.
+OBSTACLES = [(20, 'C'), (35, 'S'), (150, 'F'), (310, 'B'), (585, 'C'), (890, 'F'), (1070, 'C'), (1180, 'B'),
+             (1450, 'F'), (1690, 'S'), (1700, 'B')]
 TOWERS = [(320, 'T'), (592, 'TT'), (1182, 'T'), (1850, 'TT')]
-SAWS = [385, 640, 897, 1210, 1455]
+SAWS = [385, 640, 1210, 1455]
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
-# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1).
-ENEMIES = [(90, 'Z'), (120, 'Z'), (230, 'R'), (345, 'Z'), (585, 'Z'), (700, 'R'), (860, 'Z'), (1000, 'Z'),
-           (1330, 'Z'), (1505, 'Z'), (1615, 'Z'), (1860, 'R')]
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The figures stand
+# where the car comes slowly (behind obstacles, at the top of climbs), so their limbs do not strike the
+# driver hard.
+ENEMIES = [(48, 'Z'), (230, 'R'), (345, 'Z'), (598, 'Z'), (700, 'R'), (860, 'Z'), (1000, 'Z'), (1330, 'Z'),
+           (1860, 'R')]
 VEHICLES = [(62, 'VR'), (1060, 'V')]
 FLY_AREAS = [(251, 300), (716, 780), (1356, 1440), (1735, 1788)]
 

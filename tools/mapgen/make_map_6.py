@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/Map_6.json: the last level, the longest: a long climb in steps up a mountain
-range that drinks fuel, enemy vehicles coming down and along it, tower fields and trooper nests on its
-ledges, saws and flying zombies over its drops, the way down and the big final jump.
+"""Writes content/scenes/Map_6.json: the last level, the longest: a long climb up a mountain range
+that drinks fuel, enemy vehicles on and beyond it, towers and troopers on its ledges, a gap on the
+ridge, saws and flying zombies on the way down by a staircase of drops, deep valleys and the big final
+jump.
 
 Run from the repository root: python3 tools/mapgen/make_map_6.py
 """
@@ -16,12 +17,9 @@ PROFILE = [
     # a kicker
     (150, 0, "l"), (165, 4, "l"), (166, 4, "l"), (167, 0, "l"),
     (220, 0, "l"),
-    # the long climb: ramps and ledges, each a little higher, with dips between
-    (280, 10, "s"), (330, 10, "l"), (345, 8, "s"), (400, 18, "s"), (450, 18, "l"), (465, 15, "s"),
-    (530, 26, "s"), (580, 26, "l"), (581, 22, "l"), (605, 22, "l"), (670, 32, "s"), (730, 32, "l"),
-    (750, 29, "s"), (820, 38, "s"), (900, 38, "l"),
-    # washboard along the top
-    (910, 39.5, "s"), (920, 38, "s"), (930, 39.5, "s"), (940, 38, "s"), (950, 39.5, "s"), (960, 38, "s"),
+    # the long climb: smooth ramps up from ledge to ledge, each a little higher
+    (280, 10, "s"), (330, 10, "l"), (400, 18, "s"), (450, 18, "l"), (530, 26, "s"), (600, 26, "l"),
+    (670, 32, "s"), (730, 32, "l"), (820, 38, "s"), (960, 38, "l"),
     # a gap on the ridge
     (1000, 38, "l"), (1018, 42, "l"), (1020, 42, "l"), (1021, 33, "l"), (1050, 33, "l"), (1065, 36, "s"),
     (1120, 40, "s"), (1180, 40, "l"),
@@ -43,18 +41,18 @@ FINISH_X = 2100
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
 OBSTACLES = [(20, 'C'), (35, 'F'), (180, 'B'), (200, 'S'), (320, 'C'), (440, 'F'), (570, 'B'), (720, 'C'),
-             (860, 'S'), (1130, 'F'), (1170, 'B'), (1320, 'C'), (1460, 'S'), (1545, 'F'), (1870, 'C'),
+             (900, 'S'), (1130, 'F'), (1170, 'B'), (1320, 'C'), (1460, 'S'), (1545, 'F'), (1870, 'C'),
              (1900, 'B')]
 TOWERS = [(205, 'T'), (428, 'TT'), (715, 'T'), (1145, 'TT'), (1465, 'T'), (2070, 'T')]
 SAWS = [1100, 1440, 1555, 1860]
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
-# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The enemy
-# vehicles drive from the start: the first ones ahead of the car labour up the climb with it, the last
-# one waits beyond the ridge and rolls down the other side.
-ENEMIES = [(90, 'Z'), (120, 'Z'), (240, 'Z'), (310, 'R'), (455, 'Z'), (560, 'R'), (710, 'Z'), (850, 'R'),
-           (870, 'Z'), (1155, 'Z'), (1450, 'R'), (1600, 'Z'), (1780, 'Z'), (2080, 'R')]
-VEHICLES = [(62, 'VR'), (250, 'V'), (1100, 'V')]
-FLY_AREAS = [(581, 670), (1181, 1290), (1945, 1998)]
+# trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The figures stand
+# where the car comes slowly (behind obstacles, at the top of climbs), so their limbs do not strike the
+# driver hard. The enemy vehicles drive from the start: the one with the trooper follows the car up the
+# climb, the other waits beyond the ridge and rolls down the far side.
+ENEMIES = [(48, 'Z'), (445, 'Z'), (560, 'R'), (710, 'Z'), (850, 'R'), (1155, 'Z'), (1450, 'R'), (1600, 'Z')]
+VEHICLES = [(62, 'VR'), (1075, 'V')]
+FLY_AREAS = [(1181, 1240), (1945, 1998)]
 
 
 def main():
