@@ -44,7 +44,7 @@ OBSTACLES = [(20, 'C'), (35, 'F'), (180, 'B'), (200, 'S'), (320, 'C'), (440, 'F'
              (900, 'S'), (1130, 'F'), (1170, 'B'), (1320, 'C'), (1460, 'S'), (1545, 'F'), (1870, 'C'),
              (1900, 'B')]
 TOWERS = [(205, 'T'), (428, 'TT'), (715, 'T'), (1145, 'TT'), (1465, 'T'), (2070, 'T')]
-SAWS = [1100, 1440, 1555, 1860]
+SAWS = [1100, 1440, 1555]
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
 # trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The figures stand
 # where the car comes slowly (behind obstacles, at the top of climbs), so their limbs do not strike the
