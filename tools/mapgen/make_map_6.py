@@ -40,17 +40,17 @@ JUMP_LIP_X = 1944
 FINISH_X = 2100
 START = (0, 1.6)
 # The destructible world: obstacles (x, kind), towers (x, kind) and saws (x).
-OBSTACLES = [(20, 'C'), (35, 'F'), (180, 'B'), (200, 'S'), (320, 'C'), (440, 'F'), (570, 'B'), (720, 'C'),
+OBSTACLES = [(20, 'C'), (35, 'F'), (180, 'B'), (200, 'S'), (320, 'C'), (405, 'F'), (570, 'B'), (720, 'C'),
              (900, 'S'), (1130, 'F'), (1170, 'B'), (1320, 'C'), (1460, 'S'), (1545, 'F'), (1870, 'C'),
              (1900, 'B')]
-TOWERS = [(205, 'T'), (428, 'TT'), (715, 'T'), (1145, 'TT'), (1465, 'T'), (2070, 'T')]
+TOWERS = [(205, 'T'), (412, 'T'), (715, 'T'), (1145, 'TT'), (1465, 'T'), (2070, 'T')]
 SAWS = [1100, 1440, 1555]
 # Enemies: standing figures (x, "Z" zombie or "R" trooper), enemy vehicles (x, "V" or "VR" with a
 # trooper riding), and the stretches over drops where flying zombies spawn (x0, x1). The figures stand
 # where the car comes slowly (behind obstacles, at the top of climbs), so their limbs do not strike the
 # driver hard. The enemy vehicles drive from the start: the one with the trooper follows the car up the
 # climb, the other waits beyond the ridge and rolls down the far side.
-ENEMIES = [(48, 'Z'), (445, 'Z'), (560, 'R'), (710, 'Z'), (850, 'R'), (1155, 'Z'), (1450, 'R'), (1600, 'Z')]
+ENEMIES = [(48, 'Z'), (420, 'Z'), (560, 'R'), (710, 'Z'), (850, 'R'), (1155, 'Z'), (1450, 'R'), (1600, 'Z')]
 VEHICLES = [(62, 'VR'), (1075, 'V')]
 FLY_AREAS = [(1181, 1240), (1945, 1998)]
 

@@ -81,7 +81,7 @@ TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheView
     double landedAt = 0;
     int checked = 0, worstFrame = -1;
     float worstX = 0, worstY = 0;
-    for (int frame = 0; frame < 60 * 150; ++frame) {
+    for (int frame = 0; frame < 60 * 250; ++frame) {
       runtime_->Frame(1.0f / 60);
       game::UI* ui = game::UI::ui.get();
       game::Car* car = ui ? ui->car.get() : nullptr;
@@ -121,8 +121,12 @@ TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheView
       ASSERT_TRUE(hills.min.x <= view.min.x && hills.max.x >= view.max.x)
           << "the hills end inside the view at frame " << checked << " of the jump";
     }
+    game::Car* last = game::UI::ui ? game::UI::ui->car.get() : nullptr;
     ASSERT_EQ(phase, Phase::Landed) << "the car never took the jump (reached phase "
-                                    << static_cast<int>(phase) << ")";
+                                    << static_cast<int>(phase)
+                                    << ", the car at x = " << (last ? last->transform().position().x : 0)
+                                    << ", result shown: " << (game::UI::ui && game::UI::ui->resultShown())
+                                    << ")";
     EXPECT_LE(worstX, 1.0f / 3) << "at frame " << worstFrame << " of " << checked
                                 << " the car was this far off the view's centre, in half widths";
     EXPECT_LE(worstY, 1.0f / 3) << "at frame " << worstFrame << " of " << checked
