@@ -99,7 +99,8 @@ int main() {
     };
 
     // Every shipped map, start to result.
-    const MapRun maps[] = {{"Map_1", 0, 0, 0, 0}, {"Map_2", 2, 3, 8, 2}, {"Map_3", 4, 5, 8, 4}};
+    const MapRun maps[] = {{"Map_1", 0, 0, 0, 0}, {"Map_2", 2, 3, 8, 2}, {"Map_3", 4, 5, 8, 4},
+                           {"Map_4", 4, 4, 4, 4}, {"Map_5", 4, 4, 4, 4}, {"Map_6", 4, 4, 4, 4}};
     int peakAll = 0;
     double slowest = 1e9;
     for (const MapRun& m : maps) {
@@ -111,7 +112,7 @@ int main() {
       probe.steps.clear();
       const double start = platform::Time::now;
       const auto wallStart = std::chrono::steady_clock::now();
-      for (int frame = 0; frame < 60 * 200 && !(game::UI::ui && game::UI::ui->resultShown()); ++frame)
+      for (int frame = 0; frame < 60 * 250 && !(game::UI::ui && game::UI::ui->resultShown()); ++frame)
         runtime.Frame(1.0f / 60);
       const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
       const double gameTime = platform::Time::now - start;

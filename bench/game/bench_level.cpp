@@ -28,7 +28,7 @@ bool Drive(const Level& level) {
   o.scene = level.scene;
   o.headless = true;
   o.autopilot = true;
-  o.seconds = 150;
+  o.seconds = 250;
   o.save = (dir / "save.db").string();
   o.report = (dir / "report.json").string();
   {
@@ -77,7 +77,8 @@ bool Drive(const Level& level) {
 }  // namespace
 
 int main() {
-  const Level levels[] = {{"Map_1", 0, 0, 0, 0}, {"Map_2", 2, 3, 8, 2}, {"Map_3", 4, 5, 8, 4}};
+  const Level levels[] = {{"Map_1", 0, 0, 0, 0}, {"Map_2", 2, 3, 8, 2}, {"Map_3", 4, 5, 8, 4},
+                          {"Map_4", 4, 4, 4, 4}, {"Map_5", 4, 4, 4, 4}, {"Map_6", 4, 4, 4, 4}};
   bool ok = true;
   for (const Level& level : levels) ok &= Drive(level);
   return ok ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/store/store.h"
 #include "run_binary.h"
@@ -34,7 +35,12 @@ TEST(GameLoop, FromAnEmptySaveThroughTheGarageAndALevelAndBack) {
   // on top, what Map_1 paid for the enemies downed on the way.
   EXPECT_EQ(store["Car_1engine"], (json{{"int", 1}}));
   EXPECT_GT(store["coins"]["int"].get<int>(), 450) << store["coins"];
-  EXPECT_EQ(store["maps"], (json{{"string", "0*True*True;0*True*False;0*False*False;"}}));
+  // Map_1 completed, Map_2 bought, every later map of the campaign still locked.
+  const int countMaps = json::parse(
+      test::Slurp(SCRAPDRIVE_SOURCE_DIR "/content/project.json"))["settings"]["progress"]["countMaps"];
+  std::string maps = "0*True*True;0*True*False;";
+  for (int i = 2; i < countMaps; ++i) maps += "0*False*False;";
+  EXPECT_EQ(store["maps"], (json{{"string", maps}}));
   EXPECT_EQ(store["curMap"], (json{{"int", 1}}));
   EXPECT_EQ(store["curCar"], (json{{"int", 0}}));
 

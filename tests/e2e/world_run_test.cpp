@@ -67,13 +67,12 @@ TEST_P(WorldRunTest, TheAutopilotDrivesThroughTheWorldToTheFinish) {
   std::cout << c.scene << ": " << world.dump() << " perf " << perf.dump() << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, WorldRunTest,
-                         ::testing::Values(WorldRun{"Map_1", 0, 0, 0, 0, 150},
-                                           WorldRun{"Map_2", 2, 3, 8, 2, 200},
-                                           WorldRun{"Map_3", 4, 5, 8, 4, 200}),
-                         [](const ::testing::TestParamInfo<WorldRun>& info) {
-                           return std::string(info.param.scene);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Maps, WorldRunTest,
+    ::testing::Values(WorldRun{"Map_1", 0, 0, 0, 0, 150}, WorldRun{"Map_2", 2, 3, 8, 2, 200},
+                      WorldRun{"Map_3", 4, 5, 8, 4, 200}, WorldRun{"Map_4", 4, 4, 4, 4, 250},
+                      WorldRun{"Map_5", 4, 4, 4, 4, 250}, WorldRun{"Map_6", 4, 4, 4, 4, 250}),
+    [](const ::testing::TestParamInfo<WorldRun>& info) { return std::string(info.param.scene); });
 
 TEST(WorldRunRepeat, TheSameSeedGivesTheSameReportTwice) {
   const WorldRun c{"Map_2", 2, 3, 8, 2, 60};

@@ -22,7 +22,8 @@ import convert  # noqa: E402
 
 # The car's stages for each level, as a player reaching it has them (engine, transmission, fuel, stabs),
 # and the frame time a run takes: long enough to reach the finish.
-RUNS = {"Map_1": ((0, 0, 0, 0), 150), "Map_2": ((2, 3, 8, 2), 200), "Map_3": ((4, 5, 8, 4), 200)}
+RUNS = {"Map_1": ((0, 0, 0, 0), 150), "Map_2": ((2, 3, 8, 2), 200), "Map_3": ((4, 5, 8, 4), 200),
+        "Map_4": ((4, 4, 4, 4), 250), "Map_5": ((4, 4, 4, 4), 250), "Map_6": ((4, 4, 4, 4), 250)}
 IGNORED = ("realTime", "perf")
 
 

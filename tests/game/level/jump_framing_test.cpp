@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "../level_run_fixture.h"
 #include "game/level/behavior_camera.h"
@@ -62,7 +63,11 @@ class JumpFramingTest : public test::LevelRunFixture {
 // vertically.
 TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheViewThroughEachJump) {
   GiveFirstCarStages(4, 4, 4, 4);  // a car that reaches every jump
-  for (const char* map : {"Map_1", "Map_2", "Map_3"}) {
+  std::vector<std::string> maps;
+  for (const std::string& s : content_->project().scenes)
+    if (s.rfind("Map_", 0) == 0) maps.push_back(s);
+  ASSERT_GE(maps.size(), 6u) << "the campaign's levels, from the scene build list";
+  for (const std::string& map : maps) {
     SCOPED_TRACE(map);
     runtime_->LoadSceneNow(map);
     runtime_->Frame(1.0f / 60);
@@ -76,7 +81,7 @@ TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheView
     double landedAt = 0;
     int checked = 0, worstFrame = -1;
     float worstX = 0, worstY = 0;
-    for (int frame = 0; frame < 60 * 150; ++frame) {
+    for (int frame = 0; frame < 60 * 250; ++frame) {
       runtime_->Frame(1.0f / 60);
       game::UI* ui = game::UI::ui.get();
       game::Car* car = ui ? ui->car.get() : nullptr;
@@ -116,8 +121,12 @@ TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheView
       ASSERT_TRUE(hills.min.x <= view.min.x && hills.max.x >= view.max.x)
           << "the hills end inside the view at frame " << checked << " of the jump";
     }
+    game::Car* last = game::UI::ui ? game::UI::ui->car.get() : nullptr;
     ASSERT_EQ(phase, Phase::Landed) << "the car never took the jump (reached phase "
-                                    << static_cast<int>(phase) << ")";
+                                    << static_cast<int>(phase)
+                                    << ", the car at x = " << (last ? last->transform().position().x : 0)
+                                    << ", result shown: " << (game::UI::ui && game::UI::ui->resultShown())
+                                    << ")";
     EXPECT_LE(worstX, 1.0f / 3) << "at frame " << worstFrame << " of " << checked
                                 << " the car was this far off the view's centre, in half widths";
     EXPECT_LE(worstY, 1.0f / 3) << "at frame " << worstFrame << " of " << checked

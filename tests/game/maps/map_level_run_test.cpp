@@ -1,6 +1,6 @@
-// Map_2 and Map_3 from the game's own content, each driven in-process by the autopilot from a save that
-// holds the upgrades a player brings to a later level, through its obstacles and towers to the finish within
-// 200 s of frame time.
+// The levels after the first from the game's own content, each driven in-process by the autopilot from a
+// save that holds the upgrades a player brings to a later level, through its obstacles and towers to the
+// finish within 250 s of frame time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,7 @@ TEST_P(LevelRunTest, TheAutopilotDrivesTheLevelToTheFinish) {
 
   double maxX = startX;
   float maxRoll = 0;
-  for (int frames = 0; frames < 60 * 200 && !game::UI::ui->resultShown(); ++frames) {
+  for (int frames = 0; frames < 60 * 250 && !game::UI::ui->resultShown(); ++frames) {
     runtime_->Frame(1.0f / 60);
     if (auto* now = platform::FindFirst<game::Car>()) {
       maxX = std::max<double>(maxX, now->transform().position().x);
@@ -79,11 +79,11 @@ TEST_P(LevelRunTest, TheAutopilotDrivesTheLevelToTheFinish) {
             << " degrees\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(LaterLevels, LevelRunTest,
-                         ::testing::Values(LevelCase{"Map_2", 1, 2, 3, 8, 2},
-                                           LevelCase{"Map_3", 2, 4, 5, 8, 4}),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                           return std::string(info.param.scene);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LaterLevels, LevelRunTest,
+    ::testing::Values(LevelCase{"Map_2", 1, 2, 3, 8, 2}, LevelCase{"Map_3", 2, 4, 5, 8, 4},
+                      LevelCase{"Map_4", 3, 4, 4, 4, 4}, LevelCase{"Map_5", 4, 4, 4, 4, 4},
+                      LevelCase{"Map_6", 5, 4, 4, 4, 4}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_P(FinishSlowMoTest, NoSlowMotionStartsAfterTheFinish) {
       lastAfter = platform::Time::now - finishedAt;
     }
   };
-  for (int frames = 0; frames < 60 * 150 && !finish->completed; ++frames) step();
+  for (int frames = 0; frames < 60 * 250 && !finish->completed; ++frames) step();
   ASSERT_TRUE(finish->completed) << c.scene << ": the car never reached the finish";
   finishedAt = platform::Time::now;
   // Well past the moment the car comes to rest and the trigger would have caught up with it.
@@ -152,7 +152,8 @@ TEST_P(FinishSlowMoTest, NoSlowMotionStartsAfterTheFinish) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, FinishSlowMoTest,
                          ::testing::Values(LevelCase{"Map_1", 0, 0, 0, 0}, LevelCase{"Map_2", 2, 3, 8, 2},
-                                           LevelCase{"Map_3", 4, 5, 8, 4}),
+                                           LevelCase{"Map_3", 4, 5, 8, 4}, LevelCase{"Map_4", 4, 4, 4, 4},
+                                           LevelCase{"Map_5", 4, 4, 4, 4}, LevelCase{"Map_6", 4, 4, 4, 4}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            return std::string(info.param.scene);
                          });

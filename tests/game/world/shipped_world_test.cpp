@@ -176,7 +176,8 @@ TEST_P(ShippedMapWorldTest, TheBackdropIsInTheMapsOwnLook) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, ShippedMapWorldTest,
                          ::testing::Values(MapCase{"Map_1", 6, 1, 0}, MapCase{"Map_2", 10, 2, 2},
-                                           MapCase{"Map_3", 10, 2, 2}),
+                                           MapCase{"Map_3", 10, 2, 2}, MapCase{"Map_4", 14, 8, 2},
+                                           MapCase{"Map_5", 10, 4, 4}, MapCase{"Map_6", 14, 6, 3}),
                          [](const ::testing::TestParamInfo<MapCase>& info) {
                            return std::string(info.param.scene);
                          });
