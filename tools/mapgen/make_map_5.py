@@ -65,7 +65,7 @@ FLY_AREAS = [(251, 300), (716, 780), (1356, 1440), (1735, 1788)]
 def main():
     # The jump is Map_3's: the same wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=2000,
-                                        look_ahead=40.0, trigger_lens=(9.0, 19.0))
+                                        look_ahead=40.0, trigger_lens=(9.0, 19.0), look=5)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_5", pts, objects)
 

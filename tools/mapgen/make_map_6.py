@@ -58,7 +58,7 @@ FLY_AREAS = [(1181, 1240), (1945, 1998)]
 def main():
     # The jump is Map_3's: the same wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=2220,
-                                        look_ahead=40.0, trigger_lens=(9.0, 19.0))
+                                        look_ahead=40.0, trigger_lens=(9.0, 19.0), look=6)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_6", pts, objects)
 
