@@ -62,6 +62,7 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"earned", c.earned},
                                                  {"finishTime", nullptr},
                                                  {"paid", {{"countShotDown", 3}, {"countDamagedPart", 7}}},
+                                                 {"flips", nullptr},
                                                  {"driverHealth", nullptr},
                                                  {"driverDead", nullptr}}))
         << "completed by call, without the car crossing the finish";
