@@ -164,7 +164,9 @@ TEST(Ghost, TheBestFinishedDriveComesBackAsAGhostThatFollowsItsTrack) {
     const Box ghostBox = CarBox(race["camera"], gx, gy, a.w, a.h);
     ASSERT_LT(ghostBox.x0, ghostBox.x1) << "the ghost is on screen";
     int inside = 0, outside = 0, unblended = 0;
-    const double keep = (1 - 0.35) * (1 - 0.35);  // the scene's share under two ghost parts
+    // The scene's share under three ghost parts: a wheel riding up into its arch lies over both the
+    // chassis and the body.
+    const double keep = (1 - 0.35) * (1 - 0.35) * (1 - 0.35);
     for (int y = 0; y < a.h; ++y)
       for (int x = 0; x < a.w; ++x) {
         const std::uint8_t *p = a.At(x, y), *q = b.At(x, y);

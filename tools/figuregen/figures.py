@@ -31,6 +31,9 @@ PART_PX = {"head": (44, 48), "torso": (52, 80), "hip": (48, 30), "upper_arm": (2
            "lower_arm": (22, 52), "upper_leg": (26, 56), "lower_leg": (32, 64)}
 
 ENEMY_LIMB_LAYER = 8   # a designer layer; the enemy spreads its limbs over 8..11 unless its root is on 14
+# The root's trigger area stands on one of the car gun's target layers: a standing enemy's limbs are out of
+# the simulation until it is downed, so the gun sees it only by its trigger area.
+ENEMY_ROOT_LAYER = 15
 DRIVER_LAYER = 17      # the driver's limbs: they meet the ground, enemy limbs and layer 16, never the car
 DRIVER_TAG = "DRIVER"
 MEAT_TAG = "MEAT"
@@ -209,7 +212,7 @@ ZOMBIE_SWAY = {"Torso": (4, 2.4, 0.0), "Head": (7, 1.6, 0.25), "UpperArm_F": (9,
                "UpperArm_B": (9, 1.2, 0.5), "LowerArm_F": (6, 1.2, 0.1), "LowerArm_B": (6, 1.2, 0.6)}
 
 
-def figure(name, art, enemy=None, limbs=None, facing=-1, root_layer=0, limb_layer=ENEMY_LIMB_LAYER,
+def figure(name, art, enemy=None, limbs=None, facing=-1, root_layer=ENEMY_ROOT_LAYER, limb_layer=ENEMY_LIMB_LAYER,
            sway=None, trigger=(1.1, 2.0), screams=None, bloods=None, chance_slow_mo=3, extra_children=None,
            sorting_base=20, back_tint=(0.78, 0.78, 0.8, 1)):
     """An enemy figure template.
@@ -219,7 +222,7 @@ def figure(name, art, enemy=None, limbs=None, facing=-1, root_layer=0, limb_laye
     Enemy. The Enemy fields rb2ds, colliders, IKs, screams, bloods and chanceSlowMo are filled in here.
     limbs: a skeleton (standing_skeleton() by default). facing: -1 faces -x, towards a car coming from
     the left. root_layer: 14 keeps limb_layer on every limb; any other layer lets the Enemy spread its
-    limbs over 8..11. sway: the standing animation (see rig()). trigger: the root's trigger area (w, h)
+    limbs over 8..11 (the default, 15, is a layer the car gun aims at). sway: the standing animation (see rig()). trigger: the root's trigger area (w, h)
     from the feet up. extra_children: more objects under the root (a gun, a seat), after the limbs.
     """
     limbs = limbs or standing_skeleton()

@@ -63,6 +63,7 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"finishTime", nullptr},
                                                  {"flips", nullptr},
                                                  {"paid", {{"countShotDown", 3}, {"countDamagedPart", 7}}},
+                                                 {"flips", nullptr},
                                                  {"driverHealth", nullptr},
                                                  {"driverDead", nullptr}}))
         << "completed by call, without the car crossing the finish";

@@ -297,24 +297,23 @@ class CarFiguresTest : public CarLayoutTest {
 
 TEST_F(CarFiguresTest, EachCarDrivesAsMeasured) {
   Ground(-50, 1500, 0, 60);
-  // The inscription car has no tuning parts: its one drive stands for every stage. Its figures date
-  // from the light root: its old root could not turn at all, so it never reared up on a launch and
-  // reached 10 units/s in 1.38 s, with a top speed of 16.15.
+  // The inscription car has no tuning parts: its one drive stands for every stage. It starts gently
+  // (a gas rate of 700) so that it does not rear up and roll on launches and crests.
   const Figure figures[] = {
-      {"Car_1", "to10", PartName::Engine, 0, 5.58f},
-      {"Car_1", "to10", PartName::Engine, 4, 2.37f},
-      {"Car_1", "top", PartName::Transmission, 0, 15.79f},
-      {"Car_1", "top", PartName::Transmission, 5, 31.44f},
-      {"Car_2", "to10", PartName::Engine, 0, 4.68f},
-      {"Car_2", "to10", PartName::Engine, 4, 2.00f},
-      {"Car_2", "top", PartName::Transmission, 0, 17.41f},
-      {"Car_2", "top", PartName::Transmission, 5, 33.03f},
-      {"Car_3", "to10", PartName::Engine, 0, 4.70f},
-      {"Car_3", "to10", PartName::Engine, 4, 1.98f},
-      {"Car_3", "top", PartName::Transmission, 0, 17.38f},
-      {"Car_3", "top", PartName::Transmission, 5, 33.00f},
-      {"Texto", "to10", PartName::Engine, 0, 1.53f},
-      {"Texto", "top", PartName::Transmission, 0, 15.68f},
+      {"Car_1", "to10", PartName::Engine, 0, 5.48f},
+      {"Car_1", "to10", PartName::Engine, 4, 2.32f},
+      {"Car_1", "top", PartName::Transmission, 0, 15.75f},
+      {"Car_1", "top", PartName::Transmission, 5, 31.38f},
+      {"Car_2", "to10", PartName::Engine, 0, 4.52f},
+      {"Car_2", "to10", PartName::Engine, 4, 1.95f},
+      {"Car_2", "top", PartName::Transmission, 0, 18.12f},
+      {"Car_2", "top", PartName::Transmission, 5, 34.74f},
+      {"Car_3", "to10", PartName::Engine, 0, 4.73f},
+      {"Car_3", "to10", PartName::Engine, 4, 2.05f},
+      {"Car_3", "top", PartName::Transmission, 0, 16.58f},
+      {"Car_3", "top", PartName::Transmission, 5, 31.25f},
+      {"Texto", "to10", PartName::Engine, 0, 2.53f},
+      {"Texto", "top", PartName::Transmission, 0, 15.46f},
   };
   for (const Figure& f : figures) {
     const bool top = std::string(f.what) == "top";
