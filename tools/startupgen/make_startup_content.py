@@ -177,7 +177,10 @@ def texto():
     for i, (ch, x) in enumerate(zip(LETTERS, xs)):
         name = f"Letter_{i}_{ch}"
         # the middle letter is the chassis: it carries the axles and the weight, welded to a light root
-        comps = [{"type": "RigidBody", "mass": 15 if ch == "X" else 2, "angularDrag": 0.5},
+        # The chassis rides with its weight low and its roll damped, so the inscription stays on its wheels.
+        body = ({"type": "RigidBody", "mass": 15, "angularDrag": 3, "centerOfMass": [0, -0.9]} if ch == "X" else
+                {"type": "RigidBody", "mass": 2, "angularDrag": 0.5})
+        comps = [body,
                  {"type": "BoxCollider", "size": [w * 0.9, h * 0.9], "friction": 0.4},
                  {"type": "SpriteRenderer", "sprite": f"letter_{ch}", "sortingOrder": 10},
                  {"type": "FixedJoint", "connectedBody": {"path": "" if ch == "X" else "Letter_2_X"}}]
@@ -201,7 +204,7 @@ def texto():
     return {"name": "Texto", "tag": "CAR", "layer": 12, "components": [
         {"type": "RigidBody", "mass": 1, "angularDrag": 0.5},
         {"type": "Car", "corpus": {"path": "Letter_2_X"}, "spark": {"template": "Spark"}, "maxSpeed": -2600,
-         "maxBackSpeed": 1500, "acceleration": 1200, "fuelConsumption": 0.5},
+         "maxBackSpeed": 1500, "acceleration": 700, "fuelConsumption": 0.5},
         {"type": "WorldText", "text": "TEXTO", "fontSize": 0.32, "color": "#fff4d6", "bold": True},
         {"type": "Texto", "objectsForDisable": pieces, "mainText": {"path": ""}},
     ], "children": children}
