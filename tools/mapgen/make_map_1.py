@@ -45,7 +45,7 @@ FLY_AREAS = [(360, 400)]
 
 
 def main():
-    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=760, look=1)
+    pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=760, look_ahead=36.0, look=1)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_1", pts, objects)
 

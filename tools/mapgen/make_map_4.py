@@ -59,7 +59,7 @@ FLY_AREAS = [(663, 705), (1495, 1548)]
 def main():
     # The jump is Map_3's: the same wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1760,
-                                        look_ahead=40.0, trigger_lens=(9.0, 19.0), look=4)
+                                        look_ahead=46.0, trigger_lens=(9.0, 19.0), look=4)
     world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
     mapgen.write_scene("Map_4", pts, objects)
 
