@@ -80,8 +80,10 @@ def upgrade_button(index, name, kind, picture):
               ])
 
 
-# The price of each map in coins, by map index; its length is the number of maps the panel shows.
-MAP_PRICES = [0, 350, 700, 1200, 2000, 3000]
+# The price of each map in coins, by map index; its length is the number of maps the panel shows. Set by
+# the balance tool's campaign (./dev balance): a map costs about four payouts of the map before it, since a
+# player saves for it there.
+MAP_PRICES = [0, 350, 700, 900, 1000, 1100]
 # Map buttons per page. A button stands for map (place in its page) + (page) x (buttons per page), so
 # every page holds as many; places past the last map hold a coming-soon sign.
 MAPS_PER_PAGE = 2
