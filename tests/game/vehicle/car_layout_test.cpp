@@ -180,6 +180,19 @@ TEST_F(CarLayoutTest, TheRootIsALightBodyWeldedToTheCar) {
   }
 }
 
+// A wheel joint's spring is solved once per physics step; sprung faster than half the step rate it
+// overshoots, and a hard push (a limb caught by the saw's disc) then throws the car kilometres away.
+TEST_F(CarLayoutTest, EverySpringIsSlowerThanHalfThePhysicsStepRate) {
+  const float limit = 0.5f / content_->project().fixedStep;
+  for (const std::string& name : CarTemplates()) {
+    SceneObject* car = platform::Instantiate(content_->Template(name), platform::Vec2{0, 1.5f}, 0.0f);
+    for (platform::WheelJoint* j : car->FindAllInChildren<platform::WheelJoint>())
+      EXPECT_LT(j->suspension().frequency, limit) << name << ": " << PathBelow(j->object(), *car);
+    platform::Destroy(car);
+    Frame();
+  }
+}
+
 // The tilt buttons push on the root's body: a torque there turns the whole car with it.
 TEST_F(CarLayoutTest, ATorqueOnTheRootTurnsTheWholeCar) {
   for (const std::string& name : CarTemplates()) {
