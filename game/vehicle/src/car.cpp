@@ -19,6 +19,7 @@
 #include "platform/core/class_state.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
@@ -153,10 +154,7 @@ void Car::SetWheels() {
 // ---- Flips.
 
 void FlipCounter::Step(float rollDegrees, float dt) {
-  float roll = std::fmod(rollDegrees, 360.0f);
-  if (roll > 180) roll -= 360;
-  if (roll <= -180) roll += 360;
-  if (!(std::fabs(roll) > kAngle)) {
+  if (!(std::fabs(platform::DeltaAngle(0.0f, rollDegrees)) > kAngle)) {
     over_ = 0;
     counted_ = false;
     return;
