@@ -1,6 +1,6 @@
 // The enemies of the shipped levels met through the real binary: the autopilot downs them on its way to
-// the finish and the level pays for them, a car gun downs more of them, and troopers kill a driver whose
-// car stands in front of them.
+// the finish and the level pays for them, a car gun downs more of them on the same drive, and troopers
+// kill a driver whose car stands in front of them.
 
 #include <gtest/gtest.h>
 
@@ -121,10 +121,36 @@ std::string TrooperNest(const std::string& name) {
   return dir.string();
 }
 
-// The first weapon stage against none, on the same map and seeds: a car standing in front of the
-// trooper nest downs troopers with its gun and none without. (Driven by the autopilot the sums are close:
-// the car downs every standing enemy it reaches whether it carries a gun or not.)
-TEST(EnemiesRun, ACarGunDownsMoreEnemiesThanNoGun) {
+// The first weapon stage against none, driven by the autopilot over the shipped Map_1 from fresh saves
+// with the same seeds: the car downs every standing figure it reaches either way, and the gun also downs
+// the two sentries on the lookout past the crest of the hill, whom the car passes under.
+TEST(EnemiesRun, ACarGunDownsMoreEnemiesThanNoGunOnADrive) {
+  std::vector<Drive> without, with;
+  for (int seed = 1; seed <= 3; ++seed) {
+    without.push_back(Start("Map_1", "drive_nogun" + std::to_string(seed), {}, Autopilot(seed, 150)));
+    with.push_back(
+        Start("Map_1", "drive_gun" + std::to_string(seed), {{"Car_1weapon", 1}}, Autopilot(seed, 150)));
+  }
+  int downedWithout = 0, downedWith = 0;
+  for (int i = 0; i < 3; ++i) {
+    json a = Finish(without[i]), b = Finish(with[i]);
+    ASSERT_TRUE(a.is_object() && b.is_object());
+    EXPECT_EQ(a["car"]["stages"]["weapon"], 0);
+    EXPECT_EQ(b["car"]["stages"]["weapon"], 1);
+    for (const json* rep : {&a, &b}) {
+      EXPECT_EQ((*rep)["level"]["message"], "Completed!") << "seed " << i + 1;
+      ASSERT_TRUE((*rep)["level"]["paid"].is_object()) << "seed " << i + 1;
+    }
+    downedWithout += a["level"]["paid"]["countShotDown"].get<int>();
+    downedWith += b["level"]["paid"]["countShotDown"].get<int>();
+  }
+  std::printf("Map_1 driven, seeds 1-3: downed %d without a gun, %d with the first weapon stage\n",
+              downedWithout, downedWith);
+  EXPECT_GT(downedWith, downedWithout + 1) << "the gun downs the sentries as well";
+}
+
+// A car standing in front of a trooper nest downs troopers with its gun and none without.
+TEST(EnemiesRun, AStandingCarsGunDownsTheTroopersInFrontOfIt) {
   const std::string content = TrooperNest("enemies_nest_gun");
   std::vector<Drive> without, with;
   for (int seed = 1; seed <= 3; ++seed) {
@@ -137,8 +163,6 @@ TEST(EnemiesRun, ACarGunDownsMoreEnemiesThanNoGun) {
   for (int i = 0; i < 3; ++i) {
     json a = Finish(without[i]), b = Finish(with[i]);
     ASSERT_TRUE(a.is_object() && b.is_object());
-    EXPECT_EQ(a["car"]["stages"]["weapon"], 0);
-    EXPECT_EQ(b["car"]["stages"]["weapon"], 1);
     EXPECT_NEAR(b["car"]["x"].get<double>(), 612, 2) << "the car stood";
     downedWithout += a["level"]["countShotDown"].get<int>();
     downedWith += b["level"]["countShotDown"].get<int>();

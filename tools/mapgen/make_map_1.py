@@ -42,11 +42,13 @@ SAWS = []
 ENEMIES = [(90, 'Z'), (120, 'Z'), (305, 'Z'), (335, 'R'), (630, 'R')]
 VEHICLES = [(-18, 'V')]
 FLY_AREAS = [(360, 400)]
+# A sentry post past the crest of the hill at 290 (x, its deck's top).
+SENTRY_POSTS = [(297, 11.3)]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=760, look_ahead=36.0, look=1)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS, SENTRY_POSTS)
     mapgen.write_scene("Map_1", pts, objects)
 
 

@@ -44,11 +44,13 @@ ENEMIES = [(90, 'Z'), (92, 'Z'), (150, 'Z'), (152, 'Z'), (154, 'Z'), (240, 'R'),
            (802, 'Z'), (1000, 'R')]
 VEHICLES = [(-18, 'VR')]
 FLY_AREAS = [(553, 595), (903, 950)]
+# A sentry post past the crest of the hill at 330 (x, its deck's top).
+SENTRY_POSTS = [(337.5, 15.2)]
 
 
 def main():
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1130, look=2)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS, SENTRY_POSTS)
     mapgen.write_scene("Map_2", pts, objects)
 
 

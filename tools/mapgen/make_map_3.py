@@ -50,13 +50,15 @@ ENEMIES = [(90, 'Z'), (92, 'Z'), (120, 'Z'), (180, 'R'), (260, 'Z'), (262, 'Z'),
            (1000, 'R'), (1150, 'Z'), (1152, 'Z'), (1350, 'R')]
 VEHICLES = [(62, 'VR'), (640, 'V')]
 FLY_AREAS = [(531, 598), (743, 790), (1275, 1328)]
+# A sentry post past the crest of the hill at 1030 (x, its deck's top).
+SENTRY_POSTS = [(1038.5, 17.0)]
 
 
 def main():
     # The biggest jump: some 80 m from the lip to a second after the landing, so a wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1510,
                                         look_ahead=40.0, trigger_lens=(9.0, 19.0), look=3)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS, SENTRY_POSTS)
     mapgen.write_scene("Map_3", pts, objects)
 
 

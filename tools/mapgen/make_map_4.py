@@ -54,13 +54,15 @@ ENEMIES = [(48, 'Z'), (200, 'Z'), (285, 'Z'), (375, 'R'), (390, 'R'), (750, 'Z')
            (1230, 'Z'), (1620, 'R')]
 VEHICLES = [(-18, 'V'), (600, 'VR')]
 FLY_AREAS = [(663, 705), (1495, 1548)]
+# A sentry post past the crest of the hill at 1365 (x, its deck's top).
+SENTRY_POSTS = [(1372.5, 11.0)]
 
 
 def main():
     # The jump is Map_3's: the same wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=1760,
                                         look_ahead=46.0, trigger_lens=(9.0, 19.0), look=4)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS, SENTRY_POSTS)
     mapgen.write_scene("Map_4", pts, objects)
 
 

@@ -60,13 +60,15 @@ ENEMIES = [(48, 'Z'), (230, 'R'), (345, 'Z'), (598, 'Z'), (700, 'R'), (860, 'Z')
            (1860, 'R')]
 VEHICLES = [(62, 'VR'), (1060, 'V')]
 FLY_AREAS = [(251, 300), (716, 780), (1356, 1440), (1735, 1788)]
+# A sentry post past the crest of the hill at 1640 (x, its deck's top).
+SENTRY_POSTS = [(1647.5, 9.2)]
 
 
 def main():
     # The jump is Map_3's: the same wider shot.
     pts, objects = mapgen.level_objects(PROFILE, START, JUMP_LIP_X, FINISH_X, backdrop_end=2000,
                                         look_ahead=40.0, trigger_lens=(9.0, 19.0), look=5)
-    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS)
+    world.place(objects, pts, OBSTACLES, TOWERS, SAWS, ENEMIES, VEHICLES, FLY_AREAS, SENTRY_POSTS)
     mapgen.write_scene("Map_5", pts, objects)
 
 

@@ -59,17 +59,28 @@ def strips():
     return out
 
 
-def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_areas=()):
+# Where a sentry post's two troopers stand on its deck, from the post's middle.
+SENTRIES = (-1.5, 1.5)
+
+
+def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_areas=(), sentry_posts=()):
     """Adds the world to a level's roots. obstacles: [(x, kind letter)], towers: [(x, "T" or "TT")],
     saws: [x], enemies: [(x, "Z" zombie or "R" trooper)] standing on the ground, vehicles: [(x, "V" or
     "VR" with a trooper riding)], fly_areas: [(x0, x1)] stretches over drops where flying zombies
-    spawn. Replaces the static backdrop by the scrolling strips.
+    spawn, sentry_posts: [(x, top)] lookouts whose deck's top is at height `top`, each with two troopers
+    standing on it. Replaces the static backdrop by the scrolling strips.
+
+    A sentry post stands just past a hill's crest, its deck above the line of a car gun pointing up the
+    climb and high enough that a car coming over the crest passes under it: its troopers are the ones
+    only a gun downs. Place and height are found by driving: with the gun both troopers fall, without it
+    neither (the comparison test drives Map_1's).
 
     Obstacles, towers and standing enemies share activation areas, so a field wakes as the car comes.
     Enemy vehicles stay out of them: they drive from the start, and the opening shot looks at the first.
     A trooper aims by its gun's position vector from the world origin, which is true only far out along
     +x with a small |y|: keep troopers at x of 150 or more, where the ground's |y| is a few percent of x."""
-    for x, kind in enemies:
+    sentries = [(x + dx, top) for x, top in sentry_posts for dx in SENTRIES]
+    for x, kind in list(enemies) + [(x, "R") for x, _ in sentries]:
         if kind == "R" and x < 150:
             raise ValueError(f"a trooper at x={x} would not aim at the driver: place it at x >= 150")
     camera = next(o for o in objects if o.get("name") == "Main Camera")
@@ -81,6 +92,10 @@ def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_ar
     for i, (x, kind) in enumerate(structures):
         world.append({"template": KINDS[kind], "name": f"{KINDS[kind]}_{i}",
                       "position": [x, round(ground_y(pts, x), 3)]})
+    for i, (x, top) in enumerate(sentry_posts):
+        world.append({"template": "SentryPost", "name": f"SentryPost_{i}", "position": [x, top]})
+    for i, (x, top) in enumerate(sentries):
+        world.append({"template": KINDS["R"], "name": f"Sentry_{i}", "position": [x, top]})
     for i, x in enumerate(saws):
         world.append({"template": "Saw", "name": f"Saw_{i}", "position": [x, round(ground_y(pts, x) + SAW_HEIGHT, 3)]})
 
@@ -97,7 +112,7 @@ def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_ar
                           "BoxCollider": {"size": [round(x1 - x0, 3), round(height, 3)]}}}]})
 
     fields = []
-    for x, _ in structures:
+    for x, _ in sorted(structures + [(x, "R") for x, _ in sentries]):
         if fields and x - fields[-1][-1] < FIELD_GAP:
             fields[-1].append(x)
         else:

@@ -5,6 +5,7 @@ the level saw, the blood effects the pool serves and the pool itself (which serv
 Run from the repository root: python3 tools/mapgen/world_templates.py
 """
 import json
+import math
 import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "templates")
@@ -136,6 +137,40 @@ def saw():
                 {"type": "SawHandler", "inverse": False, "reducer": 1}]}]}
 
 
+def sentry_post():
+    """A lookout of lashed planks for troopers to stand on, high over the road past a hill's crest: only
+    a car gun, pointing up the climb, reaches them. Decoration only, without colliders: the car passes
+    under the platform, and downed sentries fall to the ground. The root is the platform's top; the legs
+    reach 12 below it, behind the ground, which hides whatever of them the slope leaves below it."""
+    plank_w, plank_h = 208 / PPU, 28 / PPU
+    parts = []
+
+    def plank(name, pos, rotation=0.0, order=-4):
+        o = {"name": name, "position": [round(pos[0], 3), round(pos[1], 3)], "components": [
+            {"type": "SpriteRenderer", "sprite": "plank", "sortingLayer": 0, "sortingOrder": order}]}
+        if rotation:
+            o["rotation"] = rotation
+        return o
+
+    legs = 7  # planks end to end in each leg
+    for side, x in (("L", -2.1), ("R", 2.1)):
+        for i in range(legs):
+            parts.append(plank(f"Leg{side}_{i}", (x, -plank_h - plank_w * (i + 0.5)), rotation=90))
+    bay = 2.4  # cross braces from leg to leg, one a bay, zigzagging down
+    brace = math.hypot(4.2, bay)
+    for i in range(4):
+        b = plank(f"Brace_{i}", (0, -0.3 - bay * (i + 0.5)), rotation=round(math.degrees(math.atan2(bay, 4.2)), 2) * (-1 if i % 2 else 1), order=-5)
+        b["scale"] = [round(brace / plank_w, 3), 1]
+        parts.append(b)
+    for i in range(3):  # the deck, and a rail at hip height
+        x = (i - 1) * plank_w
+        parts.append(plank(f"Deck_{i}", (x, -plank_h / 2), order=-3))
+        parts.append(plank(f"Rail_{i}", (x, 1.0), order=-3))
+    for i, x in enumerate((-2.1, 0.0, 2.1)):
+        parts.append(plank(f"RailPost_{i}", (x, 0.5), rotation=90, order=-3))
+    return {"name": "SentryPost", "children": parts}
+
+
 def blood(name, count, speed, size, lifetime, wave=False):
     emitter = {"type": "ParticleEmitter", "duration": 0.25, "looping": False, "startLifetime": list(lifetime),
                "startSpeed": list(speed), "startSize": list(size),
@@ -172,7 +207,7 @@ def write(doc):
 
 def main():
     docs = [crate_stack(), plank_fence(), barrel_pile(), stone_heap(), tower("Tower_Small", 7, 2.4),
-            tower("Tower_Tall", 11, 2.8), saw(), *blood_effects(), pool()]
+            tower("Tower_Tall", 11, 2.8), saw(), sentry_post(), *blood_effects(), pool()]
     for d in docs:
         write(d)
         n = len(d.get("children", []))
