@@ -111,13 +111,14 @@ def trooper():
 
 
 def trooper_on_car():
-    """A trooper riding on something that moves. It skips the general enemy set-up, so its root is on
-    layer 14 (the limbs keep their layer) and the template gives it its trigger area and hip itself. Its
+    """A trooper riding on something that moves. It skips the general enemy set-up, so its limbs keep the
+    template's layer whatever the root's, and the template gives it its trigger area and hip itself; the
+    root stands on the car gun's target layer like every standing enemy's, so the gun fires at it. Its
     aim turns by 180 right of the world origin, towards the driver, so its gun is not mirrored in x (it is
     in y, so that the gun turned half round is drawn the right way up)."""
     doc = figures.figure("Trooper_OnCar", "trooper",
                          enemy={"type": "EnemyTrooperOnCar", "rateOfFire": 1.5, "shots": SHOTS},
-                         limbs=figures.standing_skeleton(arms_forward=85), sway=TROOPER_SWAY, root_layer=14)
+                         limbs=figures.standing_skeleton(arms_forward=85), sway=TROOPER_SWAY)
     comp = next(c for c in doc["components"] if c["type"] == "EnemyTrooperOnCar")
     comp["gun"] = {"path": with_gun(doc, (1, -1))}
     comp["collider"] = {"path": ""}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/enemies/bullet.h"
+#include "game/enemies/enemy.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
@@ -124,6 +125,16 @@ TEST_F(CarWeaponsTest, TheGunFiresAtTargetLayersOnlyAndOncePerReloadTime) {
       }
     }
     Clear();
+  }
+}
+
+// Every enemy the levels place stands with its trigger area on a layer the gun fires at: a standing
+// figure's limbs are out of the simulation, so its root is all the gun can see of it.
+TEST_F(CarWeaponsTest, EveryShippedEnemyStandsOnALayerTheGunFiresAt) {
+  for (const char* name : {"Zombie", "Trooper", "Trooper_OnCar", "FlyMeat"}) {
+    const SceneObject& figure = content_->Template(name);
+    ASSERT_NE(figure.Get<game::Enemy>(), nullptr) << name;
+    EXPECT_TRUE(game::WeaponGun::IsTarget(figure.layer)) << name << " stands on layer " << figure.layer;
   }
 }
 
