@@ -106,7 +106,10 @@ class Garage : public platform::Behaviour {
   /// Loads "Map_" + (chosen map + 1).
   void GOOO();
   void OpenGarage();
+  /// Shows the map panel on the page of the chosen map, and hides the upgrades.
   void OpenMaps();
+  /// Turns the map panel's pager to the page holding the chosen map's button.
+  void ShowChosenMapsPage();
   void UpdateViewBtnMaps();
   void SwitchColorBlood();
   /// Negates the sound switch and enables (and plays) or disables every sound source of the scene.

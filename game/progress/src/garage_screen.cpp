@@ -24,6 +24,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/body.h"
 #include "platform/render/animator.h"
+#include "platform/ui/pager.h"
 #include "platform/ui/widgets.h"
 
 namespace game {
@@ -255,7 +256,18 @@ void Garage::OpenGarage() {
 void Garage::OpenMaps() {
   SetShown(p_Maps, true);
   SetShown(p_Upgrade, false);
+  ShowChosenMapsPage();
   PelvantoAdapter::OnMenuAction("OpenMaps", "");
+}
+
+void Garage::ShowChosenMapsPage() {
+  // A button's page is its parent, one of the pages under the pager's object.
+  if (!p_Maps) return;
+  BtnMap* chosen = BtnMap::FindForMap(*p_Maps, Maps::currentMap());
+  const platform::Transform* page = chosen ? chosen->transform().parent() : nullptr;
+  const platform::Transform* pages = page ? page->parent() : nullptr;
+  if (auto* pager = pages ? pages->object().Get<platform::Pager>() : nullptr)
+    pager->ShowPage(static_cast<int>(page->SiblingIndex()));
 }
 
 void Garage::UpdateViewBtnMaps() {

@@ -61,6 +61,29 @@ TEST_F(GarageLoopTest, TheMapPanelsCloseButtonBringsTheUpgradePanelBack) {
   EXPECT_TRUE(Shown("Canvas/MapPanel"));
 }
 
+// Back from a level on a later map, the panel opens on the chosen map's page, and the arrows lead on
+// from there.
+TEST_F(GarageLoopTest, TheMapPanelOpensOnThePageOfTheChosenMap) {
+  for (int chosen : {4, 2, 0}) {
+    SCOPED_TRACE("map " + std::to_string(chosen));
+    game::Maps::Unlock(chosen);
+    game::Maps::SetCurrentMap(chosen);
+    OpenGarage();
+    Tap("Canvas/BtnMaps");
+    ASSERT_TRUE(Shown("Canvas/MapPanel"));
+    game::BtnMap* button = game::BtnMap::FindForMap(*Garage::inst->p_Maps, chosen);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->object().activeInHierarchy());
+    EXPECT_TRUE(button->selectedBorder->activeSelf());
+    auto* pager = Find("Canvas/MapPanel/Pages")->Get<platform::Pager>();
+    const int page = static_cast<int>(button->transform().parent()->SiblingIndex());
+    EXPECT_EQ(pager->page(), page);
+    EXPECT_EQ(Find("Canvas/MapPanel/PrevPage")->Get<platform::Button>()->interactable, page > 0);
+    EXPECT_EQ(Find("Canvas/MapPanel/NextPage")->Get<platform::Button>()->interactable,
+              page < pager->pageCount() - 1);
+  }
+}
+
 // With the build's own levels (0: the count the project sets), and with six levels as the whole campaign
 // has them: a button whose map the build does not have takes no tap.
 class MapPanelInTheGarageTest : public GarageLoopTest, public ::testing::WithParamInterface<int> {
