@@ -101,7 +101,8 @@ class RigidBody : public Component {
   b2Body* box2dBody() const;
 
   // Internal: used by colliders and joints of this module.
-  /// Makes the body if the component is active and a world exists; idempotent.
+  /// Makes the body if the component is active and a world exists; idempotent. An object whose
+  /// position or rotation is not a finite number gets no body (one error in the log).
   b2Body* EnsureBody();
   void AttachJoint(Joint* j);
   void DetachJoint(Joint* j);
@@ -131,6 +132,7 @@ class RigidBody : public Component {
   float pendingAngularVelocity_ = 0;
 
   detail::BodyLink* link_ = nullptr;
+  bool reportedInvalidPlace_ = false;
   std::vector<Joint*> joints_;
 };
 

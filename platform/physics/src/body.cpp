@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/physics/src/internal.h"
@@ -41,9 +42,18 @@ b2Body* RigidBody::EnsureBody() {
   if (!w || !isActiveAndEnabled() || destroyPending() || object().isTemplate()) return nullptr;
   if (w->DeferIfLocked(*this, [this] { EnsureBody(); })) return nullptr;
   Transform& t = transform();
+  Vec3 p = t.position();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(t.rotation())) {
+    // Box2D aborts on such a body. An object gets here only through a blow-up elsewhere (a joint that
+    // flung it away); the game goes on without its body, and says so once.
+    if (!reportedInvalidPlace_)
+      Log::Error(object().Path() +
+                 ": left out of the physics world: its position or rotation is not a number");
+    reportedInvalidPlace_ = true;
+    return nullptr;
+  }
   b2BodyDef def;
   def.type = ToB2Type(type_);
-  Vec3 p = t.position();
   def.position = {p.x, p.y};
   def.angle = t.rotation() * kDegToRad;
   def.linearDamping = linearDrag_;

@@ -1,6 +1,10 @@
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/types.h"
 #include "tests/platform/physics/fixture.h"
 
@@ -384,6 +388,34 @@ TEST_F(BodyTest, PerfReportKeepsTheRunsPeaksBesideTheValuesNow) {
   EXPECT_EQ(perf["maxBodies"], bodies);
   EXPECT_EQ(perf["maxAwakeBodies"], 10);
   EXPECT_EQ(perf["maxContacts"], 10);
+}
+
+// An object blown to a place that is not a number (a joint that flung it, then switched off and on
+// again) comes back without a body instead of aborting inside Box2D, and says so once.
+TEST_F(BodyTest, AnObjectAtAPlaceThatIsNotANumberGetsNoBodyAndOneError) {
+  std::vector<std::string> errors;
+  const int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  for (Vec2 at : {Vec2{std::nanf(""), 0}, Vec2{0, INFINITY}}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    errors.clear();
+    SceneObject* o = Box("Lost", {0, 0}, {1, 1});
+    o->SetActive(false);
+    o->transform().SetLocalPosition({at.x, at.y, 0});
+    o->SetActive(true);
+    rt->Frame(1.0f / 60);
+    EXPECT_EQ(o->Get<RigidBody>()->box2dBody(), nullptr);
+    o->SetActive(false);
+    o->SetActive(true);
+    rt->Frame(1.0f / 60);
+    ASSERT_EQ(errors.size(), 1u) << "one error however often it comes back";
+    EXPECT_NE(errors[0].find("Lost"), std::string::npos) << errors[0];
+  }
+  Log::RemoveSink(sink);
+  SceneObject* fine = Box("Fine", {0, 5}, {1, 1});
+  rt->Frame(1.0f / 60);
+  EXPECT_NE(fine->Get<RigidBody>()->box2dBody(), nullptr) << "an ordinary body is still made";
 }
 
 }  // namespace
