@@ -52,7 +52,7 @@ SAWS = [243, 1425]
 # the car comes slowly, so their limbs do not strike the driver hard.
 ENEMIES = [(48, 'Z'), (200, 'Z'), (285, 'Z'), (375, 'R'), (390, 'R'), (750, 'Z'), (985, 'R'), (1000, 'R'),
            (1230, 'Z'), (1620, 'R')]
-VEHICLES = [(-18, 'V'), (600, 'VR')]
+VEHICLES = [(-18, 'V'), (612, 'VR')]
 FLY_AREAS = [(663, 705), (1495, 1548)]
 # A sentry post past the crest of the hill at 1365 (x, its deck's top).
 SENTRY_POSTS = [(1372.5, 11.0)]

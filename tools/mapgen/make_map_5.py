@@ -58,7 +58,7 @@ SAWS = [385, 640, 1210, 1455]
 # driver hard.
 ENEMIES = [(48, 'Z'), (230, 'R'), (345, 'Z'), (598, 'Z'), (700, 'R'), (860, 'Z'), (1000, 'Z'), (1330, 'Z'),
            (1860, 'R')]
-VEHICLES = [(62, 'VR'), (1060, 'V')]
+VEHICLES = [(62, 'VR'), (1080, 'V')]
 FLY_AREAS = [(251, 300), (716, 780), (1356, 1440), (1735, 1788)]
 # A sentry post past the crest of the hill at 1640 (x, its deck's top).
 SENTRY_POSTS = [(1647.5, 9.2)]

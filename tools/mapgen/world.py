@@ -121,6 +121,11 @@ def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_ar
         x0, x1 = field[0] - LEAD_IN, field[-1] + 6
         ys = [ground_y(pts, x) for x in field]
         cy = (min(ys) + max(ys)) / 2 + 4
+        for x, kind in vehicles:
+            # An area switches off what it overlaps at the start, a vehicle's rider too: it would vanish
+            # from its vehicle and come back wherever that has driven once the car enters the area.
+            if x0 <= x <= x1:
+                raise ValueError(f"the enemy vehicle at x={x} starts inside the activation area from {x0} to {x1}")
         world.append({"name": f"Activator_{i}", "position": [round((x0 + x1) / 2, 3), round(cy, 3)], "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": [round(x1 - x0, 3), round(max(ys) - min(ys) + 24, 3)]},
             {"type": "ActivatorObjects"}]})

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/enemies/enemy_vehicle.h"
 #include "game/pool/pool_objects.h"
 #include "game/progress/progress.h"
 #include "game/vehicle/car.h"
@@ -113,6 +114,11 @@ TEST_P(ShippedMapWorldTest, EveryStructureIsPlacedInAnActivationAreaAndAsleepUnt
       EXPECT_FALSE(s->object().activeSelf()) << c.scene << ": " << s->object().name << " is awake far ahead";
     }
   }
+  // Enemy vehicles drive from the start: a rider an area switched off would vanish from its vehicle.
+  for (auto* vehicle : platform::FindAll<game::EnemyVehicle>())
+    for (const platform::SceneObject* o : managed)
+      for (const platform::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        EXPECT_NE(t, &vehicle->transform()) << c.scene << ": an activation area takes " << o->Path();
   ASSERT_NE(game::PoolObjects::instance.get(), nullptr);
   EXPECT_EQ(game::PoolObjects::poolInstances.size(), 7u) << "six blood effects and the troopers' bullet";
 
