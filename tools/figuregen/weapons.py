@@ -119,6 +119,9 @@ def trooper_on_car():
     doc = figures.figure("Trooper_OnCar", "trooper",
                          enemy={"type": "EnemyTrooperOnCar", "rateOfFire": 1.5, "shots": SHOTS},
                          limbs=figures.standing_skeleton(arms_forward=85), sway=TROOPER_SWAY)
+    # The trigger area is a collider of the vehicle's body it rides: without weight, or it would lift
+    # the vehicle's centre of mass by most of a metre and tip it over on its first climb.
+    doc["components"][0]["density"] = 0
     comp = next(c for c in doc["components"] if c["type"] == "EnemyTrooperOnCar")
     comp["gun"] = {"path": with_gun(doc, (1, -1))}
     comp["collider"] = {"path": ""}

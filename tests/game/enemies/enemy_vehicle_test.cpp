@@ -113,6 +113,25 @@ TEST_F(EnemyVehicleTest, ItsBodyWeighsAThirdOfTheCarInWholeKilograms) {
   }
 }
 
+// The trooper riding a vehicle stands on it without weighing on it: his trigger area, attached to the
+// vehicle's body, must not lift its centre of mass and tip it over on the first climb.
+TEST_F(EnemyVehicleTest, ItsRiderLeavesItsCentreOfMassAlone) {
+  Ground();
+  platform::Instantiate(content_->Template("Car_1"), Vec2{-30, 1.5f}, 0.0f);
+  SceneObject* o = platform::Instantiate(content_->Template("EnemyVehicle_Trooper"), Vec2{0, 1.0f}, 0.0f);
+  auto* v = o->Get<game::EnemyVehicle>();
+  Steps(1);
+  const platform::Vec2 withRider = v->corpus->centerOfMass();
+  const float mass = v->corpus->mass();
+  platform::Transform* rider = o->transform().Find("Seat/Trooper");
+  ASSERT_NE(rider, nullptr);
+  platform::Destroy(&rider->object());
+  Steps(1);
+  EXPECT_NEAR(v->corpus->centerOfMass().x, withRider.x, 1e-3f);
+  EXPECT_NEAR(v->corpus->centerOfMass().y, withRider.y, 1e-3f);
+  EXPECT_FLOAT_EQ(v->corpus->mass(), mass);
+}
+
 class EnemyVehicleSoundTest : public EnemyVehicleTest {
  protected:
   void SetUp() override {
