@@ -14,6 +14,7 @@
 #include "game/level/behavior_camera.h"
 #include "game/level/ui.h"
 #include "game/vehicle/car.h"
+#include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
@@ -69,6 +70,10 @@ TEST_F(JumpFramingTest, TheCarStaysInTheMiddleThirdAndTheSkyAndHillsCoverTheView
   ASSERT_GE(maps.size(), 6u) << "the campaign's levels, from the scene build list";
   for (const std::string& map : maps) {
     SCOPED_TRACE(map);
+    // The previous level may have been left in slow motion; the game leaves a level only through the
+    // garage or Restart, and both put the time scale back.
+    platform::Time::scale = 1;
+    platform::Time::fixedStep = content_->project().fixedStep;
     runtime_->LoadSceneNow(map);
     runtime_->Frame(1.0f / 60);
     game::BehaviorCamera* director = game::BehaviorCamera::inst.get();
