@@ -80,7 +80,8 @@ def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_ar
     A trooper aims by its gun's position vector from the world origin, which is true only far out along
     +x with a small |y|: keep troopers at x of 150 or more, where the ground's |y| is a few percent of x."""
     sentries = [(x + dx, top) for x, top in sentry_posts for dx in SENTRIES]
-    for x, kind in list(enemies) + [(x, "R") for x, _ in sentries]:
+    sentry_troopers = [(x, "R") for x, _ in sentries]
+    for x, kind in list(enemies) + sentry_troopers:
         if kind == "R" and x < 150:
             raise ValueError(f"a trooper at x={x} would not aim at the driver: place it at x >= 150")
     camera = next(o for o in objects if o.get("name") == "Main Camera")
@@ -112,7 +113,7 @@ def place(objects, pts, obstacles, towers, saws, enemies=(), vehicles=(), fly_ar
                           "BoxCollider": {"size": [round(x1 - x0, 3), round(height, 3)]}}}]})
 
     fields = []
-    for x, _ in sorted(structures + [(x, "R") for x, _ in sentries]):
+    for x, _ in sorted(structures + sentry_troopers):
         if fields and x - fields[-1][-1] < FIELD_GAP:
             fields[-1].append(x)
         else:
