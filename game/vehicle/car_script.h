@@ -77,7 +77,8 @@ class CarScript : public platform::Behaviour {
   static constexpr float kWorldRadius = 8000;
 
   /// Starts the stuck check: every 0.5 s of game time the car's movement since the last check is
-  /// measured; six stands in a row (eight on level 7) end the level, and so does being beyond
+  /// measured; once the car has had gas (isGas), six stands in a row (eight on level 7) end the level
+  /// (before that, standing counts for nothing), and so does being beyond
   /// kWorldRadius from the origin at a check. The check keeps going until the stands end the level.
   void RunCheck();
   /// Ends the level: the root's body turns kinematic, p_HUD goes, p_LevelComplete comes.

@@ -53,14 +53,24 @@ TEST(TitleDriveRun, TheGasPedalDrivesToTheWallAndTheDriveEnds) {
   EXPECT_EQ(again["camera"], rep["camera"]);
 }
 
+TEST(TitleDriveRun, TheTestDriveWaitsForThePlayerToDrive) {
+  // Never a pedal: the car stands and the drive goes on.
+  json idle = RunTitle(Script("title_idle.txt", "0.5 click Canvas/DriveHUD/TestDrive\n"), 12, "idle");
+  EXPECT_FALSE(HasButton(idle, "Canvas/DriveOver/Again")) << "no end before the player has driven";
+  EXPECT_TRUE(HasButton(idle, "Canvas/Play"));
+}
+
 TEST(TitleDriveRun, DriveAgainThenPlayLeadsToTheGarage) {
   const std::string script = Script("title_again.txt",
-                                    // left standing, the drive ends three seconds later
+                                    // a short push of the gas; once the car stands again the
+                                    // drive ends three seconds later
                                     "0.5 click Canvas/DriveHUD/TestDrive\n"
-                                    "5.0 click Canvas/DriveOver/Again\n"
-                                    "5.5 click Canvas/DriveHUD/TestDrive\n"
-                                    "6.0 click Canvas/Play\n");
-  json rep = RunTitle(script, 7, "c");
+                                    "0.7 down Gas\n"
+                                    "1.2 up Gas\n"
+                                    "9.0 click Canvas/DriveOver/Again\n"
+                                    "9.5 click Canvas/DriveHUD/TestDrive\n"
+                                    "10.0 click Canvas/Play\n");
+  json rep = RunTitle(script, 11, "c");
   EXPECT_EQ(rep["scene"], "Garage") << rep["log"].dump(1);
 }
 

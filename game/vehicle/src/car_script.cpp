@@ -130,7 +130,10 @@ platform::Routine CarScript::CheckStuck() {
   const int limit = numberLevel == 7 ? kStuckChecksLevel7 : kStuckChecks;
   co_await platform::Wait::Seconds(kCheckSeconds);
   const platform::Vec2 now = transform().position().xy();
-  if (platform::Distance(oldPos, now) < kStuckDistance) {
+  // A car that has never had gas is not stuck: the player has not driven yet.
+  if (!isGas) {
+    steps = 0;
+  } else if (platform::Distance(oldPos, now) < kStuckDistance) {
     ++steps;
     if (steps >= limit) LevelComplete();
   } else {

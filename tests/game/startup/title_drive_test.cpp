@@ -184,15 +184,20 @@ TEST_F(TitleDriveTest, PlayLeadsToTheGarageBeforeDuringAndAfterADrive) {
   }
 }
 
-TEST_F(TitleDriveTest, AnIdleTestDriveEndsAfterThreeSeconds) {
+TEST_F(TitleDriveTest, AnIdleTestDriveWaitsForThePlayerToDrive) {
   LoadTitle();
   Run(3);
   EXPECT_FALSE(Shown("Canvas/DriveOver")) << "no check before TEST DRIVE";
   Tap("Canvas/DriveHUD/TestDrive");
-  Run(2.7f);
-  EXPECT_FALSE(Shown("Canvas/DriveOver"));
-  Run(0.5f);
-  EXPECT_TRUE(Shown("Canvas/DriveOver")) << "six checks half a second apart";
+  Run(10);
+  EXPECT_FALSE(Shown("Canvas/DriveOver")) << "the pedal was never touched";
+  // A touch of the gas; once the car stands again, six checks half a second apart end the drive.
+  PressWorld(kGasFinger, "Main Camera/Pedals/Gas");
+  Run(0.3f);
+  Release(kGasFinger);
+  const float took = RunUntilOver(12);
+  EXPECT_TRUE(Shown("Canvas/DriveOver"));
+  EXPECT_GT(took, 3);
 }
 
 TEST_F(TitleDriveTest, TheSkyBloodAndFlipButtons) {

@@ -282,23 +282,28 @@ TEST_F(CarScriptTest, WheelsStrayingFromTheirRestHeightArePutBack) {
   }
 }
 
-// Six checks 0.5 s apart that each find the car within 0.15 of the last place end the level; on
-// level 7 it takes eight. Movement in between starts the count again.
+// Once the car has had gas, six checks 0.5 s apart that each find the car within 0.15 of the last
+// place end the level; on level 7 it takes eight. Movement in between starts the count again. A car
+// that never had gas stands as long as it likes: the player has not driven yet.
 TEST_F(CarScriptTest, StuckChecksEndTheLevel) {
   struct Case {
     int level;
     float creep;  // how far the car is moved before every check
-    int checks;   // checks after which the level has ended (0: never within 12)
+    bool hadGas;
+    int checks;  // checks after which the level has ended (0: never within 12)
   };
-  const Case cases[] = {{1, 0, 6}, {7, 0, 8}, {1, 0.1f, 6}, {1, 0.2f, 0}, {7, 0.2f, 0}};
+  const Case cases[] = {{1, 0, true, 6},    {7, 0, true, 8},  {1, 0.1f, true, 6}, {1, 0.2f, true, 0},
+                        {7, 0.2f, true, 0}, {1, 0, false, 0}, {7, 0, false, 0}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << k.level << ", creeping " << k.creep);
+    SCOPED_TRACE(testing::Message() << "level " << k.level << ", creeping " << k.creep << ", gas "
+                                    << k.hadGas);
     hudObject->SetActive(true);
     Built c = BuildScriptCar({0, 30});
     c.script->numberLevel = k.level;
     c.body->SetGravityScale(0);
     for (auto& child : c.root->children()) child->Get<RigidBody>()->SetGravityScale(0);
     Start();
+    c.script->isGas = k.hadGas;
     c.script->RunCheck();
     Steps(12);  // checks then fall in the middle of each half second below
     int endedAfter = 0;
