@@ -10,6 +10,7 @@
 
 #include "app/src/drives.h"
 #include "app/src/replay.h"
+#include "game/level/level_manager.h"
 #include "game/level/ui.h"
 #include "game/vehicle/car.h"
 #include "platform/core/math.h"
@@ -170,7 +171,10 @@ void GhostRace::OnCamera() {
       g->transform().SetRotation(pose.rotation);
     }
   if (ui->resultShown()) {
-    bool finished = ui->txtMessage && ui->txtMessage->text == "Completed!";
+    // The level's own state says whether the car reached the finish; the headline is in the
+    // player's language.
+    const game::LevelManager* finish = platform::FindFirst<game::LevelManager>();
+    const bool finished = finish && finish->completed;
     if (finished && haveBest_) {
       difference_ = levelTime_ - best_.finishTime;
       differenceShown_ = true;
