@@ -405,13 +405,14 @@ int Run(const Options& options) {
   if (replaying) ghost.UseRecorded(session.data().ghosts);
   PhysicsDebugOverlay debugOverlay(physics);
   debugOverlay.enabled = options.debugDraw;
-  renderer->AddOverlay(&ui);
+  // The UI draws itself over the world and hears the window's events itself; a replay plays the
+  // recorded input and takes none from the window.
+  ui.SetLiveInput(!replaying);
   renderer->AddOverlay(&debugOverlay);
   // Gamepads in a window (a replay takes no live input; headless runs have none).
   std::unique_ptr<platform::Gamepads> gamepads;
   if (!options.headless && !replaying) gamepads = std::make_unique<platform::Gamepads>();
   renderer->AddEventListener([&](const SDL_Event& e) {
-    if (!replaying) ui.HandleSdlEvent(e);  // a replay takes no live input
     if (gamepads) gamepads->HandleSdlEvent(e);
     // Sound is muted while the window is hidden (minimized, or unmapped by the window system).
     if (e.type == SDL_WINDOWEVENT) {

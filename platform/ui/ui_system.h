@@ -21,6 +21,7 @@
 // the next pointer press, and moves to the first button of whatever is in front when its own button
 // can no longer be reached.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -51,8 +52,12 @@ class UiSystem : public Subsystem, public OverlaySource {
   /// (moves only of a pointer that holds a press). Recordings listen here; empty: none.
   using PointerObserver = std::function<void(int kind, int pointer, Vec2 screen)>;
   void SetPointerObserver(PointerObserver observer) { observer_ = std::move(observer); }
-  /// Turns one SDL event into pointer or keyboard input (the renderer forwards window events here).
+  /// Turns one SDL event into pointer or keyboard input. A UI made with a renderer hears the window's
+  /// events itself, once each: nobody else forwards them.
   void HandleSdlEvent(const SDL_Event& e);
+  /// Whether the window's events reach the UI (on unless turned off; a replay plays recorded input
+  /// and takes none from the window).
+  void SetLiveInput(bool on) { liveInput_ = on; }
 
   /// Lays out every canvas for the current screen size.
   void Layout();
@@ -77,7 +82,9 @@ class UiSystem : public Subsystem, public OverlaySource {
 
   /// Registers the --input actions `down`, `up` and `click` with one word, the target object (name,
   /// path or @Type): a pointer pressed, released, or both, at the centre of the target's rect,
-  /// going through hit-testing like a finger would.
+  /// going through hit-testing like a finger would. And `finger-down N TARGET` and `finger-up N`: a
+  /// touch screen's finger N put down at the target's centre and lifted there, sent as the window
+  /// system's finger events through SDL's event queue.
   void RegisterInputActions();
 
   /// The focused button, or nullptr (no focus shown).
@@ -124,8 +131,11 @@ class UiSystem : public Subsystem, public OverlaySource {
   WorldPicker picker_;
   PointerObserver observer_;
   int listener_ = 0;
+  bool liveInput_ = true;
+  std::map<std::int64_t, int> fingers_;  // touch finger id -> pointer id, while the finger is down
   int nextScriptPointer_ = 100000;
   std::map<std::string, int> scriptPointers_;
+  std::map<std::string, Vec2> fingerPoints_;  // scripted fingers that are down, where they went down
   UiSystem* previous_ = nullptr;
   struct KeyPress {
     Ref<Button> button;
@@ -136,6 +146,7 @@ class UiSystem : public Subsystem, public OverlaySource {
   Ref<Button> focus_;
   bool focusShown_ = false;
   Ref<Button> focusPressed_;  // held by an activation key
+  static constexpr int kFingerPointers = 1000;
   static constexpr int kFocusPointer = 199999;
   static constexpr int kKeyPointers = 200000;
 };

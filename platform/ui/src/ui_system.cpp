@@ -69,16 +69,15 @@ std::optional<Key> KeyFromScancode(SDL_Scancode sc) {
       return std::nullopt;
   }
 }
-
-// Touch fingers get pointer ids from 1000 up while they are down.
-std::map<SDL_FingerID, int> g_fingers;
 }  // namespace
 
 UiSystem::UiSystem(Renderer* renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height) {
   if (renderer_) {
     renderer_->AddOverlay(this);
-    listener_ = renderer_->AddEventListener([this](const SDL_Event& e) { HandleSdlEvent(e); });
+    listener_ = renderer_->AddEventListener([this](const SDL_Event& e) {
+      if (liveInput_) HandleSdlEvent(e);
+    });
   }
   previous_ = g_current;
   g_current = this;
@@ -126,20 +125,26 @@ void UiSystem::HandleSdlEvent(const SDL_Event& e) {
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
       Vec2 p{e.tfinger.x * screenWidth(), e.tfinger.y * screenHeight()};
+      auto it = fingers_.find(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) {
-        int id = 1000;
-        for (bool taken = true; taken; ++id) {
-          taken = false;
-          for (auto& [f, used] : g_fingers) taken = taken || used == id;
-          if (!taken) break;
+        // A finger keeps its pointer while it is down; a second down without an up in between (a
+        // lost release) presses again with the same pointer, so its release lets go of what it holds.
+        int id = kFingerPointers;
+        if (it != fingers_.end()) {
+          id = it->second;
+        } else {
+          for (bool taken = true; taken;) {
+            taken = false;
+            for (auto& [finger, used] : fingers_) taken = taken || used == id;
+            if (taken) ++id;
+          }
+          fingers_[e.tfinger.fingerId] = id;
         }
-        g_fingers[e.tfinger.fingerId] = id;
         queue_.push_back({Event::Down, id, p});
       } else {
-        auto it = g_fingers.find(e.tfinger.fingerId);
-        if (it == g_fingers.end()) break;
+        if (it == fingers_.end()) break;
         queue_.push_back({e.type == SDL_FINGERUP ? Event::Up : Event::Move, it->second, p});
-        if (e.type == SDL_FINGERUP) g_fingers.erase(it);
+        if (e.type == SDL_FINGERUP) fingers_.erase(it);
       }
       break;
     }
@@ -682,6 +687,45 @@ void UiSystem::RegisterInputActions() {
       p = {-1, -1};
     }
     u->QueuePointerUp(id, p);
+  });
+  // A touch screen's finger, as the window system reports one: the event goes into SDL's queue and
+  // reaches the UI the way a real finger's does (without a window nothing reads that queue, and the
+  // event is handed over at once).
+  auto finger = [ui](Uint32 type, const std::string& word, Vec2 at) {
+    UiSystem* u = ui();
+    std::size_t used = 0;
+    long long id = -1;
+    try {
+      id = std::stoll(word, &used);
+    } catch (const std::exception&) {
+    }
+    if (used != word.size() || id < 0)
+      throw std::invalid_argument("finger \"" + word + "\": expected a number");
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = at.x / static_cast<float>(std::max(1, u->screenWidth()));
+    e.tfinger.y = at.y / static_cast<float>(std::max(1, u->screenHeight()));
+    e.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+    if (u->renderer_ && u->renderer_->window() && SDL_WasInit(SDL_INIT_EVENTS) && SDL_PushEvent(&e) == 1)
+      return;
+    u->HandleSdlEvent(e);
+  };
+  InputScript::RegisterAction("finger-down", 2, 2, [ui, finger](const ScriptLine& l) {
+    UiSystem* u = ui();
+    const Vec2 at = u->ScriptPoint(l.words[1]);
+    u->fingerPoints_[l.words[0]] = at;
+    finger(SDL_FINGERDOWN, l.words[0], at);
+  });
+  InputScript::RegisterAction("finger-up", 1, 1, [ui, finger](const ScriptLine& l) {
+    UiSystem* u = ui();
+    auto it = u->fingerPoints_.find(l.words[0]);
+    if (it == u->fingerPoints_.end()) throw std::invalid_argument("finger " + l.words[0] + " is not down");
+    const Vec2 at = it->second;
+    u->fingerPoints_.erase(it);
+    finger(SDL_FINGERUP, l.words[0], at);
   });
   InputScript::RegisterAction("click", 1, 1, [ui](const ScriptLine& l) {
     UiSystem* u = ui();
