@@ -423,6 +423,14 @@ int Run(const Options& options) {
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
       debugOverlay.enabled = !debugOverlay.enabled;
+    // F11 and Alt+Enter switch the window (the window backend has done it by now); the setting
+    // follows, so the settings screen and the next start agree with what the player sees.
+    if (platform::WindowBackend* w = renderer->window();
+        w && e.type == SDL_KEYDOWN && w->fullscreen() != game::GameSettings::Get().fullscreen) {
+      game::Settings s = game::GameSettings::Get();
+      s.fullscreen = w->fullscreen();
+      game::GameSettings::Set(s);
+    }
   });
   ui.SetWorldPicker([&physics](platform::Vec2 world) -> platform::SceneObject* {
     auto hits = physics.OverlapBox(world, {0.02f, 0.02f}, 0, 0xFFFFFFFFu);

@@ -281,4 +281,60 @@ TEST_F(WindowPlay, AReplayInAWindowTakesNoLiveInput) {
     EXPECT_EQ(again[field], recorded[field]) << field;
 }
 
+// Fullscreen on a display without a window manager (Xvfb has none): the window covers the display,
+// and F11, Alt+Enter and the settings' switch each bring it back to a window of its own size, the
+// picture drawn at the window's size either way. The setting follows the keys, so the next start
+// agrees.
+TEST_F(WindowPlay, FullscreenComesAndGoes) {
+  const std::string save = test::TempPath("fullscreen.db"), report = test::TempPath("fullscreen.json"),
+                    settings = test::TempPath("fullscreen_settings.json");
+  WriteSave(save, {{"result_gdpr", 1}});
+  std::ofstream(settings) << R"({"fullscreen": true})";
+  // The settings screen's switch, where a window of 1280 x 720 shows it.
+  const Walk look{"fullscreen_look", "Garage", {{"result_gdpr", 1}}, "", {"Canvas/BtnSettings"}};
+  const json garage = Scripted(look, 0, "").report, panel = Scripted(look, 1, "").report;
+  const json open = FindButton(garage, "Canvas/BtnSettings"),
+             toggle = FindButton(panel, "Canvas/SettingsPanel/Window/fullscreen/Value");
+  ASSERT_FALSE(open.is_null());
+  ASSERT_FALSE(toggle.is_null());
+
+  WindowDriver game({"--scene", "Garage", "--mute", "--save", save, "--settings", settings, "--host", "none",
+                     "--report", report});
+  ASSERT_TRUE(game.WaitForWindow()) << "no game window";
+  using scrapdrive::testing::Point;
+  auto size = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return game.WindowSize();
+  };
+  auto is = [](Point p, int w, int h) {
+    return p.x == w && p.y == h ? ::testing::AssertionSuccess()
+                                : ::testing::AssertionFailure() << "the window is " << p.x << " x " << p.y;
+  };
+  EXPECT_TRUE(is(size(), 1920, 1080)) << "fullscreen from the settings at start";
+  game.Key("F11");
+  EXPECT_TRUE(is(size(), 1280, 720)) << "F11 leaves fullscreen";
+  game.Key("alt+Return");
+  EXPECT_TRUE(is(size(), 1920, 1080)) << "Alt+Enter enters it";
+  game.Key("alt+Return");
+  EXPECT_TRUE(is(size(), 1280, 720)) << "and leaves it";
+  EXPECT_EQ(ReadJson(settings)["fullscreen"], false) << "the setting follows the keys";
+  game.ClickRect(open["rect"]);
+  game.ClickRect(toggle["rect"]);
+  EXPECT_TRUE(is(size(), 1920, 1080)) << "the settings' switch";
+  EXPECT_EQ(ReadJson(settings)["fullscreen"], true);
+  game.Key("F11");
+  EXPECT_TRUE(is(size(), 1280, 720));
+  auto r = game.Stop();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadJson(settings)["fullscreen"], false);
+  // The picture fits the window it is drawn in: every button lies inside it.
+  const json run = ReadJson(report);
+  ASSERT_FALSE(run["buttons"].empty());
+  for (const json& b : run["buttons"]) {
+    const json& rect = b["rect"];
+    EXPECT_LE(rect[0].get<double>() + rect[2].get<double>(), 1280.5) << b["path"];
+    EXPECT_LE(rect[1].get<double>() + rect[3].get<double>(), 720.5) << b["path"];
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/src/window_placement.h"
 
 namespace platform {
 
@@ -366,6 +367,9 @@ class SdlWindowBackend : public WindowBackend {
     if (!glFlush_) slice_ = 0;
     if (slice_ > 0) drawer_->SliceSubmissions(slice_, glFlush_);
     fullscreen_ = s.fullscreen;
+    // Leaving fullscreen goes back to the asked size, in the middle of the display.
+    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height};
+    if (fullscreen_) PlaceForFullscreen();
     focused_ = true;
     return true;
   }
@@ -438,7 +442,22 @@ class SdlWindowBackend : public WindowBackend {
   }
   void ToggleFullscreen() override {
     fullscreen_ = !fullscreen_;
+    if (fullscreen_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen_) {
+      PlaceForFullscreen();
+    } else if (detail::WithoutWindowManager(window_)) {
+      SDL_Rect display{};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+      const int x =
+          windowed_.x == SDL_WINDOWPOS_CENTERED ? display.x + (display.w - windowed_.w) / 2 : windowed_.x;
+      const int y =
+          windowed_.y == SDL_WINDOWPOS_CENTERED ? display.y + (display.h - windowed_.h) / 2 : windowed_.y;
+      detail::PlaceWindow(window_, x, y, windowed_.w, windowed_.h);
+    }
   }
   void SetFullscreen(bool fullscreen) override {
     if (fullscreen != fullscreen_) ToggleFullscreen();
@@ -470,7 +489,17 @@ class SdlWindowBackend : public WindowBackend {
     glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
   }
 
+  // With a window manager, desktop fullscreen is its work; without one the window is laid over the
+  // display by hand.
+  void PlaceForFullscreen() {
+    if (!detail::WithoutWindowManager(window_)) return;
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+    detail::PlaceWindow(window_, display.x, display.y, display.w, display.h);
+  }
+
   bool videoInit_ = false;
+  SDL_Rect windowed_{};  // where the window was before fullscreen
   std::string driver_;
   bool softwareGl_ = false;
   void (*glFlush_)() = nullptr;
