@@ -91,15 +91,14 @@ Outcome Scripted(const Walk& w, std::size_t count, const std::string& tag) {
   return {ReadJson(report), ReadJson(settings)};
 }
 
-/// What the store, the host and the settings file hold at the end: what a click can change.
+/// What a click can change: the scene the run ends in, the store, the host's calls (but the skip
+/// offer's, which a level reports as its opening shot runs) and the settings file.
 json Effects(const Outcome& o) {
   json host = json::array();
   for (auto& call : o.report["host"])
-    if (call.dump().find("\"menu\"") != std::string::npos ||
-        call.dump().find("\"pause\"") != std::string::npos ||
-        call.dump().find("\"resume\"") != std::string::npos)
-      host.push_back(call);
-  return {{"store", o.report["store"]}, {"host", host}, {"settings", o.settings}};
+    if (call.dump().find("\"skip\"") == std::string::npos) host.push_back(call);
+  return {
+      {"scene", o.report["scene"]}, {"store", o.report["store"]}, {"host", host}, {"settings", o.settings}};
 }
 
 class WindowPlay : public ::testing::Test {
@@ -139,10 +138,11 @@ TEST_F(WindowPlay, EachClickActsOnce) {
         "Canvas/BtnMaps", "Canvas/MapPanel/Close"}},
       {"maps",
        "Garage",
-       rich,
+       {{"result_gdpr", 1}, {"coins", 50000}, {"maps", "0*True*True;"}},
        "",
-       {"Canvas/BtnMaps", "Canvas/MapPanel/NextPage", "Canvas/MapPanel/NextPage",
-        "Canvas/MapPanel/PrevPage"}},
+       {"Canvas/BtnMaps", "Canvas/MapPanel/Pages/Page_1/Map_2", "Canvas/MapPanel/NextPage",
+        "Canvas/MapPanel/NextPage", "Canvas/MapPanel/PrevPage"}},
+      {"title_play", "AppodealDemo", {{"result_gdpr", 1}}, "", {"Canvas/DriveHUD/TestDrive", "Canvas/Play"}},
       {"title",
        "AppodealDemo",
        {{"result_gdpr", 1}},
@@ -153,7 +153,12 @@ TEST_F(WindowPlay, EachClickActsOnce) {
         "Canvas/SettingsPanel/Window/language/Value", "Canvas/SettingsPanel/Window/pedals/Value",
         "Canvas/SettingsPanel/Window/leftHanded/Value", "Canvas/SettingsPanel/Window/ghosts/Value",
         "Canvas/SettingsPanel/Window/back"}},
-      {"pause", "Map_1", {{"result_gdpr", 1}}, skip, {"Canvas/HUD/PauseButton"}},
+      {"pause",
+       "Map_1",
+       {{"result_gdpr", 1}},
+       skip,
+       {"Canvas/HUD/PauseButton", "Canvas/Pause/Panel/Resume", "Canvas/HUD/PauseButton",
+        "Canvas/Pause/Panel/Restart"}},
   };
   for (const Walk& w : walks) {
     SCOPED_TRACE(w.name);
@@ -196,6 +201,7 @@ TEST_F(WindowPlay, EachClickActsOnce) {
       for (auto& t : windowed.report["texts"])
         if (t["path"] == "Canvas/MapPanel/PageNumber") page = t["text"];
       EXPECT_EQ(page, "2 / 3") << "next, next, back";
+      EXPECT_EQ(windowed.report["store"]["curMap"]["int"], 1) << "map 2 bought and chosen";
     }
     if (w.name == "garage") {
       EXPECT_EQ(windowed.report["store"]["Car_1engine"]["int"], 1);
