@@ -394,7 +394,7 @@ TEST_F(ObstacleTest, ATowerFallsForTheCarOnlyAndReleasesAgainOnEveryEntryWithOne
 
 TEST_F(ObstacleTest, ABreakSendsThreePiecesInTenBehindTheSceneByThirtyEight) {
   MakeCar({-50, 1});
-  auto* obstacle = MakeObstacle({0, 0}, 300);
+  auto* obstacle = MakeObstacle({0, 0}, 1000);
   Frames(1);
   std::vector<float> depth;
   for (auto* b : Pieces(*obstacle)) depth.push_back(b->transform().position().z);
@@ -407,9 +407,9 @@ TEST_F(ObstacleTest, ABreakSendsThreePiecesInTenBehindTheSceneByThirtyEight) {
         << i << ": " << drop;
     lowered += drop != 0;
   }
-  // 90 expected; a draw of 0-1 or 0-3 in ten would give 60 or 120.
-  EXPECT_GE(lowered, 72);
-  EXPECT_LE(lowered, 108);
+  // 300 expected, give or take 15; a draw of 0-1 or 0-3 in ten would give 200 or 400.
+  EXPECT_GE(lowered, 255);
+  EXPECT_LE(lowered, 345);
 }
 
 TEST_F(ObstacleTest, ABulletPushesThePiecesAlongItsOwnVelocity) {
