@@ -593,6 +593,12 @@ int Run(const Options& options) {
         auto now = std::chrono::steady_clock::now();
         dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
         last = now;
+      } else if (options.realTime) {
+        // Headless at the pace of the wall clock; a late frame is not made up, so game time never runs
+        // ahead of real time.
+        auto target = last + std::chrono::duration<double>(options.frameDt);
+        if (target > std::chrono::steady_clock::now()) std::this_thread::sleep_until(target);
+        last = std::chrono::steady_clock::now();
       }
       if (!replaying) {
         platform::Device::focused = !renderer->window() || renderer->window()->focused();

@@ -50,6 +50,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   frameDt.added = cli.add_option(frameDt.option, frameDt.text,
                                  "Real time of one frame when headless, in seconds (0.00001 to 1)")
                       ->type_name("S");
+  cli.add_flag("--real-time", o.realTime,
+               "Headless: keep pace with real time (each frame takes at least --frame-dt of wall time)");
   frames.added = cli.add_option(frames.option, frames.text, "Stop after this many frames")->type_name("N");
   seconds.added =
       cli.add_option(seconds.option, seconds.text, "Stop after this much frame time")->type_name("S");

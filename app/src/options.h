@@ -14,6 +14,9 @@ struct Options {
   bool headless = false;
   bool mute = false;
   double frameDt = 1.0 / 60.0;
+  /// Headless: each frame takes at least its frame time of wall time, so the run keeps pace with real
+  /// time (the frame time stays fixed, so the run still repeats).
+  bool realTime = false;
   long long frames = -1;
   double seconds = -1;
   std::optional<std::uint64_t> seed;

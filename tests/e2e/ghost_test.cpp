@@ -246,3 +246,51 @@ TEST(Ghost, ADamagedBestDriveIsOnlyAMissingGhost) {
   EXPECT_FALSE(drive.contains("ghost"));
   EXPECT_GT(drive["car"]["x"].get<double>(), 1.0) << "the drive itself goes on";
 }
+
+// The best drive is the fastest finish: a faster finish replaces it, an equal or slower one leaves it.
+// The same autopilot drive finishes in the same time each run, so the best is planted with a time set
+// against it.
+TEST(Ghost, OnlyAFasterFinishReplacesTheBestDrive) {
+  std::string save = test::TempPath("ghost_best_order.db");
+  std::filesystem::remove(save);
+  std::filesystem::path drives = app::DrivesFolder(save);
+  std::filesystem::remove_all(drives);
+  const std::filesystem::path bestFile = app::DriveFile(drives, "Map_1", true),
+                              lastFile = app::DriveFile(drives, "Map_1", false);
+
+  // No best yet: the first finish is the best.
+  ASSERT_EQ(Drive(save, "ghost_order_first", {"--seconds", "120"})["level"]["message"], "Completed!");
+  ASSERT_TRUE(std::filesystem::exists(bestFile));
+  EXPECT_EQ(test::Slurp(bestFile.string()), test::Slurp(lastFile.string()));
+  const app::Recording first = app::ReadRecording(bestFile);
+  ASSERT_TRUE(first.track.has_value());
+  const float finish = first.track->finishTime;
+  ASSERT_GT(finish, 10.0f);
+
+  struct Case {
+    const char* what;  // the new drive against the best
+    float bestTime;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"faster", finish + 5, true},
+      {"equal", finish, false},
+      {"slower", finish - 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::Recording planted = first;
+    planted.track->finishTime = c.bestTime;
+    app::WriteRecording(bestFile, planted);
+    const std::string plantedBytes = test::Slurp(bestFile.string());
+    ASSERT_EQ(Drive(save, std::string("ghost_order_") + c.what, {"--seconds", "120"})["level"]["message"],
+              "Completed!");
+    const std::string last = test::Slurp(lastFile.string()), best = test::Slurp(bestFile.string());
+    ASSERT_NE(last, plantedBytes) << "the new drive is told apart from the planted best";
+    ASSERT_EQ(ReadTrack(lastFile).finishTime, finish) << "the drive finishes as the first did";
+    if (c.replaced)
+      EXPECT_EQ(best, last) << "the faster finish is the new best";
+    else
+      EXPECT_EQ(best, plantedBytes) << "the best stays";
+  }
+}

@@ -128,3 +128,29 @@ TEST(LevelRun, StoredStagesShowInTheCarsValues) {
   EXPECT_GT(up["suspensionFrequency"].get<double>(), base["suspensionFrequency"].get<double>());
   EXPECT_GT(up["wheelRadius"].get<double>(), base["wheelRadius"].get<double>());
 }
+
+// A save from a game with more maps than this one (a newer version, a modded build) keeps the entries
+// this game does not know when a drive completes a map.
+TEST(LevelRun, ASaveKeepsTheMapEntriesBeyondThisGamesCount) {
+  std::string save = test::TempPath("map1_tail.db"), report = test::TempPath("map1_tail.json");
+  std::remove(save.c_str());
+  std::string maps = "0*True*False;";
+  for (int i = 1; i < 12; ++i) maps += std::to_string(100 + i) + "*False*True;";
+  {
+    platform::Store store(save);
+    store.SetString("maps", maps);
+    store.Save();
+  }
+  auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--autopilot", "--seconds", "120", "--save",
+                                save, "--report", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json rep = json::parse(test::Slurp(report));
+  ASSERT_EQ(rep["level"]["message"], "Completed!");
+  const std::string after = rep["store"]["maps"]["string"];
+  EXPECT_EQ(after.rfind("0*True*True;", 0), 0u) << after;
+  // The game knows six maps: the six entries after them stand as they were.
+  const std::size_t tail = maps.find("106*");
+  ASSERT_NE(tail, std::string::npos);
+  ASSERT_GE(after.size(), maps.size() - tail);
+  EXPECT_EQ(after.substr(after.size() - (maps.size() - tail)), maps.substr(tail)) << after;
+}

@@ -208,11 +208,12 @@ TEST(MachineFaults, SaveFileDeletedOrReplacedWhileTheGameRunsIsWrittenAnew) {
     const fs::path save = dir / "save.db";
     WriteStore(save, {{"coins", 0}, {"result_gdpr", 1}});
     const fs::path script = dir / "in.txt";
-    // The second P comes long after the test has taken the file away.
-    std::ofstream(script) << "0.2 key P\n30 key P\n";
+    // The game keeps pace with real time, so the second P comes seconds after the test has taken the
+    // file away, however fast or slow the build runs its frames.
+    std::ofstream(script) << "0.2 key P\n5 key P\n";
     std::string report = (dir / "report.json").string();
     test::Running game =
-        test::StartScrapdrive({"--headless", "--scene", "Garage", "--seconds", "30.5", "--save",
+        test::StartScrapdrive({"--headless", "--real-time", "--scene", "Garage", "--seconds", "5.5", "--save",
                                save.string(), "--input", script.string(), "--report", report});
     ASSERT_TRUE(WaitFor([&] { return PeekInt(save, "coins", 0) == 1800; })) << "the first save never came";
     ::kill(game.pid, SIGSTOP);

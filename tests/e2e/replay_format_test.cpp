@@ -220,3 +220,23 @@ TEST(RecordingFormat, PoseTracksKeepEveryPoseWithinAMillimetreInAFewBytes) {
   EXPECT_EQ(kept.poses[0].x, app::PoseTrack::kReach);
   EXPECT_EQ(kept.poses[1].y, -app::PoseTrack::kReach);
 }
+
+// A ghost tilting through 0 or 180 degrees turns the short way between samples, never a full turn back.
+TEST(RecordingFormat, AGhostTurnsTheShortWayBetweenSamples) {
+  struct Case {
+    float from, to, quarter, half;  // the rotations at 0, 1/4 and 1/2 of the way
+  };
+  const Case cases[] = {
+      {350, 10, 355, 0},         {10, 350, 5, 0},  {179, -179, 179.5f, 180},
+      {-179, 179, -179.5f, 180}, {20, 40, 25, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    app::PoseTrack t;
+    t.map = "Map_1";
+    t.parts = {"Car_1"};
+    t.poses = {{0, 0, c.from}, {1, 0, c.to}};
+    EXPECT_NEAR(std::remainder(t.At(0, app::PoseTrack::kStep / 4).rotation - c.quarter, 360.0f), 0, 1e-3);
+    EXPECT_NEAR(std::remainder(t.At(0, app::PoseTrack::kStep / 2).rotation - c.half, 360.0f), 0, 1e-3);
+  }
+}

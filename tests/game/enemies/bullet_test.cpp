@@ -80,6 +80,31 @@ TEST_F(BulletTest, APushAlongTheGunThroughItsMirroredScaleAndDividedByTheTimeSca
   }
 }
 
+// A trooper misses by more the farther its driver is: the spread runs from the curve at the gun's
+// distance to the driver up to 5 degrees.
+TEST_F(BulletTest, TheSpreadWidensWithTheDistanceToTheDriver) {
+  for (float distance : {10.0f, 30.0f}) {
+    SCOPED_TRACE(distance);
+    PlaceDriver({-distance, 10});
+    game::Gun* gun = MakeGun({0, 10});
+    gun->curveOffsetRotation = platform::Curve::Linear(0, 0, 40, -40);  // -1 degree a metre
+    Frames(1);
+    float lowest = 5;
+    for (int shot = 0; shot < 40; ++shot) {
+      Bullet* b = FireOne(*gun);
+      ASSERT_NE(b, nullptr);
+      const float angle = std::remainder(b->transform().rotation(), 360.0f);
+      EXPECT_GE(angle, -distance - 1e-3f);
+      EXPECT_LE(angle, 5 + 1e-3f);
+      lowest = std::min(lowest, angle);
+    }
+    EXPECT_LT(lowest, -distance / 2) << "the spread reaches down towards the curve's bound";
+    rt->LoadSceneNow("Empty");
+    PlacePool();
+    Frames(1);
+  }
+}
+
 TEST_F(BulletTest, TheColliderComesOnAFrameLateAndABulletThatHitsNothingEndsAfterFiveSeconds) {
   game::Gun* gun = MakeGun({0, 10}, 90);  // straight up, into nothing
   Frames(1);

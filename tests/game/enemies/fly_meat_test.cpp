@@ -201,6 +201,55 @@ TEST_F(FlyMeatTest, APartStuckInTheCarsBodyIsPushedAlongXAndFromTheFifthPushOnIt
   EXPECT_NEAR(limb->velocity().x, 0, 1e-3f);
 }
 
+TEST_F(FlyMeatTest, AZombieSpinsOneWayTheOtherOrNotAtAllByAnAngularImpulseOf70) {
+  MakeCar({0, 300});
+  // The same body given the impulse by hand: what a spin of 70 looks like on it.
+  EnemyFlyMeat* still = PlaceZombie({40, 320});
+  still->SetEnabled(false);
+  auto* reference = still->Get<platform::RigidBody>();
+  reference->ApplyAngularImpulse(70);
+  std::vector<EnemyFlyMeat*> zombies;
+  for (int i = 0; i < 12; ++i) zombies.push_back(PlaceZombie({-25, 280.0f + 4 * i}));
+  Frames(1);
+  const float spin = reference->angularVelocity();
+  ASSERT_GT(spin, 1.0f);
+  int left = 0, right = 0;
+  for (EnemyFlyMeat* z : zombies) {
+    const float w = z->Get<platform::RigidBody>()->angularVelocity();
+    if (std::fabs(w) < 1e-3f) continue;
+    EXPECT_NEAR(std::fabs(w), spin, spin * 0.02f);
+    (w > 0 ? left : right) += 1;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+}
+
+TEST_F(FlyMeatTest, AtMostFiveFlightScreamsAreCountedEachUntilTwoThirdsOfItsClip) {
+  MakeCar({0, 300});
+  std::vector<EnemyFlyMeat*> zombies;
+  for (int i = 0; i < 7; ++i) {
+    zombies.push_back(PlaceZombie({-25, 300.0f + 3 * i}));
+    zombies.back()->flyScreams = {Clip("scream", 1.5f)};
+  }
+  Frames(1);
+  // Held where they are, so that none flies off beyond 50 and gives its scream back early.
+  for (EnemyFlyMeat* z : zombies)
+    for (auto& b : z->object().FindAllInChildren<platform::RigidBody>()) {
+      b->SetGravityScale(0);
+      b->SetVelocity({0, 0});
+      b->SetAngularVelocity(0);
+    }
+  int screaming = 0;
+  for (EnemyFlyMeat* z : zombies) screaming += static_cast<bool>(z->scream);
+  EXPECT_EQ(screaming, 5);
+  EXPECT_EQ(EnemyFlyMeat::countScrems, 5);
+  Run(0.9f);
+  EXPECT_EQ(EnemyFlyMeat::countScrems, 5) << "before two thirds of the 1.5 s clip";
+  Run(0.2f);
+  EXPECT_EQ(EnemyFlyMeat::countScrems, 0) << "after two thirds of it, while the screams still play";
+  for (EnemyFlyMeat* z : zombies) EXPECT_TRUE(z->object().activeSelf());
+}
+
 TEST_F(FlyMeatTest, AZombieBeyond50FromTheCarSwitchesOffOnceAndGivesItsCountsBack) {
   auto car = MakeCar({0, 300});
   AreaSpawnFlyMeat* area = PlaceArea({0, 300});

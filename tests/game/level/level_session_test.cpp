@@ -77,6 +77,27 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
   }
 }
 
+// The inscription car's tenth is rounded down, also where the rest is five or more.
+TEST_F(LevelSessionTest, TheInscriptionCarsTenthIsRoundedDown) {
+  struct Case {
+    int downed, damaged, earned;
+  };
+  const Case cases[] = {{1, 1, 0}, {1, 6, 1}, {3, 5, 2}, {5, 0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.downed << " downed, " << c.damaged << " damaged");
+    store().DeleteAll();
+    NewProcess();
+    game::SetCurrentCoins(0);
+    game::Garage::SetIndexCurrentCar(game::Garage::countCars());
+    StartLevel(false);
+    ui().countShotDown = c.downed;
+    ui().countDamagedPart = c.damaged;
+    UI::MapCompleted();
+    EXPECT_EQ(game::DumpLevel()["earned"], c.earned);
+    EXPECT_EQ(game::CurrentCoins(), c.earned);
+  }
+}
+
 TEST_F(LevelSessionTest, TheResultPaysOnceWhateverEndsTheLevelNext) {
   struct Case {
     const char* name;

@@ -82,6 +82,25 @@ TEST_F(MapRunTest, TheAutopilotDrivesMap1ToTheFinish) {
             << tiltFrames << " frames; largest roll " << maxRoll << " degrees\n";
 }
 
+// The inscription car drives a level like any car; its result pays a tenth of the coins, rounded down.
+TEST_F(MapRunTest, TheInscriptionCarEarnsATenthOfItsDrivesPayout) {
+  game::Garage::SetIndexCurrentCar(game::Garage::countCars());
+  game::SetCurrentCoins(0);
+  runtime_->LoadSceneNow("Map_1");
+  runtime_->Frame(1.0f / 60);
+  ASSERT_TRUE(game::UI::ui);
+  for (int frame = 0; frame < 60 * 150 && !game::UI::ui->resultShown(); ++frame) runtime_->Frame(1.0f / 60);
+  ASSERT_TRUE(game::UI::ui->resultShown()) << "after " << platform::Time::now << " s";
+  Run(2.0f);  // the payout follows the result
+  const platform::Json level = game::DumpLevel();
+  ASSERT_TRUE(level["paid"].is_object()) << level.dump();
+  const int full =
+      8 * level["paid"]["countShotDown"].get<int>() + level["paid"]["countDamagedPart"].get<int>();
+  ASSERT_GE(full, 10) << "the drive earns enough for a tenth to show";
+  EXPECT_EQ(level["earned"], full / 10);
+  EXPECT_EQ(game::CurrentCoins(), full / 10);
+}
+
 // The shipped HUD's result panel in each language: the headline an empty tank leaves (the template's
 // own, fitted to the language) and the ones a death and a completion set, and the payout lines.
 TEST_F(MapRunTest, TheResultPanelSpeaksTheDevicesLanguage) {

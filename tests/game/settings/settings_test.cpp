@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../saved_game_fixture.h"
@@ -101,6 +102,45 @@ TEST_F(SettingsTest, ABadFileIsKeptAsideAndTheDefaultsAreUsed) {
     EXPECT_NE(message.find(aside.filename().string()), std::string::npos) << message;
     EXPECT_EQ(Slurp(aside), c.text) << "the bad file is kept as it was";
     EXPECT_FALSE(fs::exists(File()));
+  }
+}
+
+// The ends of every range are the player's to choose; a step beyond is refused.
+TEST_F(SettingsTest, TheEndsOfEachRangeAreKeptAndAStepBeyondIsRefused) {
+  using game::kMaxPedalSize;
+  using game::kMinPedalSize;
+  struct Case {
+    const char* text;
+    std::function<bool(const Settings&)> kept;  // empty: refused
+    const char* says = "";
+  };
+  const Case cases[] = {
+      {R"({"volume": {"effects": 0, "engine": 1}})",
+       [](const Settings& s) { return s.effectsVolume == 0 && s.engineVolume == 1; }},
+      {R"({"volume": {"effects": 1, "engine": 0}})",
+       [](const Settings& s) { return s.effectsVolume == 1 && s.engineVolume == 0; }},
+      {R"({"pedalSize": 0.75})", [](const Settings& s) { return s.pedalSize == kMinPedalSize; }},
+      {R"({"pedalSize": 1.5})", [](const Settings& s) { return s.pedalSize == kMaxPedalSize; }},
+      {R"({"keys": {"tiltBack": ["X", "Y", "U", "I"]}})",
+       [](const Settings& s) { return s.keys.at("tiltBack").size() == game::kMaxKeysPerAction; }},
+      {R"({"volume": {"engine": -0.01}})", {}, "/volume/engine"},
+      {R"({"pedalSize": 0.74})", {}, "/pedalSize"},
+      {R"({"pedalSize": 1.51})", {}, "/pedalSize"},
+      {R"({"keys": {"tiltBack": ["X", "Y", "U", "I", "O"]}})", {}, "/keys/tiltBack"},
+      {R"({"keys": {"tiltBack": ["X", "X"]}})", {}, "X is already used for tiltBack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(c.text);
+    std::string message;
+    const Settings s = game::LoadSettings(File(), &message);
+    if (c.kept) {
+      EXPECT_TRUE(message.empty()) << message;
+      EXPECT_TRUE(c.kept(s));
+    } else {
+      EXPECT_EQ(s, Settings{});
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
   }
 }
 

@@ -128,6 +128,30 @@ TEST_F(CarWeaponsTest, TheGunFiresAtTargetLayersOnlyAndOncePerReloadTime) {
   }
 }
 
+// The reload runs while nothing is in range, so the first figure to come in range after a quiet stretch
+// is shot at once; something that leaves the target layers while in range is shot no more.
+TEST_F(CarWeaponsTest, AGunReadyAfterAQuietStretchShootsAtOnceAndStopsWhenItsTargetLeavesTheLayers) {
+  SceneObject* car = PlaceCar("Car_1", 1, 0, {0, 200});
+  auto* gun = car->FindInChildren<game::WeaponGun>();
+  ASSERT_NE(gun, nullptr);
+  auto* body = car->Get<RigidBody>();
+  ASSERT_NE(body, nullptr);
+  for (int i = 0; i < 3 * 60; ++i) Frame();
+  ASSERT_EQ(gun->shotsFired(), 0) << "nothing in range";
+  const platform::Vec3 at = car->transform().position();
+  SceneObject* target = Target({at.x + kInRange.x, at.y + kInRange.y}, 8, body->velocity());
+  target->Get<RigidBody>()->SetMass(1000);  // the bullets do not knock it out of range
+  roots_.push_back(target);
+  const double arrived = platform::Time::now;
+  while (gun->shotsFired() == 0 && platform::Time::now < arrived + 1.0) Frame();
+  ASSERT_EQ(gun->shotsFired(), 1);
+  EXPECT_LE(platform::Time::now - arrived, 0.1 + 3 * kFrame) << "no reload to wait for";
+  target->layer = 0;  // the default layer, which the gun's area still sees
+  for (int i = 0; i < 3 * 60; ++i) Frame();
+  EXPECT_EQ(gun->shotsFired(), 1);
+  Clear();
+}
+
 // Every enemy the levels place stands with its trigger area on a layer the gun fires at: a standing
 // figure's limbs are out of the simulation, so its root is all the gun can see of it.
 TEST_F(CarWeaponsTest, EveryShippedEnemyStandsOnALayerTheGunFiresAt) {

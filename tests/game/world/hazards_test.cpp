@@ -114,6 +114,22 @@ TEST_F(HazardTest, TheSawHandlerRewritesTheMotorOfItsJointEveryFrame) {
   EXPECT_NEAR(s.joint->motor().motorSpeed, -0.3f, 1e-4);
 }
 
+TEST_F(HazardTest, TheSawHandlerTakesTheJointThatSpinsItsOwnSaw) {
+  // Joints that spin something else, or nothing, come first in the scene.
+  auto other = MakeSaw({20, 0}, -500);
+  other.handler->SetEnabled(false);
+  auto* hub = MakeObject("EmptyHub", {40, 0, 0});
+  hub->Add<platform::RigidBody>()->SetBodyType(platform::BodyType::Static);
+  auto* loose = hub->Add<platform::WheelJoint>();
+  loose->SetMotor({-700, 10000});
+  auto s = MakeSaw({0, 0}, -300, true, 2);
+  Frames(1);
+  EXPECT_EQ(s.handler->wj2d.get(), s.joint);
+  EXPECT_FLOAT_EQ(s.joint->motor().motorSpeed, 150);
+  EXPECT_FLOAT_EQ(other.joint->motor().motorSpeed, -500) << "another saw's joint is left alone";
+  EXPECT_FLOAT_EQ(loose->motor().motorSpeed, -700);
+}
+
 TEST_F(HazardTest, ASawNoJointConnectsToDoesNothing) {
   auto* loose = MakeObject("LooseSaw");
   auto* handler = loose->Add<game::SawHandler>();
@@ -164,6 +180,27 @@ TEST_F(HazardTest, AnActivationAreaHoldsItsObjectsOffUntilEveryCarEntry) {
   MoveCar(car, {0, 1});
   Run(0.2f);
   EXPECT_TRUE(obstacle->object().activeSelf());
+}
+
+TEST_F(HazardTest, AnActivationAreaTurnedByItsAngleHoldsWhatLiesInsideTheTurnedBox) {
+  for (float angle : {0.0f, 90.0f}) {
+    SCOPED_TRACE(angle);
+    rt->LoadSceneNow("Empty");
+    PlaceSoundsManager();
+    MakeCar({-100, 1});
+    // A long, narrow area high above the ground, and one obstacle along each of its axes.
+    auto* along = MakeObstacle({15, 50}, 1);
+    auto* across = MakeObstacle({0, 65}, 1);
+    auto* area = MakeObject("Activator", {0, 50, 0});
+    area->transform().SetLocalRotation(angle);
+    auto* box = area->Add<platform::BoxCollider>();
+    box->SetTrigger(true);
+    box->SetSize({40, 4});
+    area->Add<game::ActivatorObjects>();
+    Frames(2);
+    EXPECT_EQ(along->object().activeSelf(), angle != 0);
+    EXPECT_EQ(across->object().activeSelf(), angle == 0);
+  }
 }
 
 TEST_F(HazardTest, EbayjaZatichkaMutesItsSourceWhileSoundIsOff) {

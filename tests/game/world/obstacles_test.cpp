@@ -267,6 +267,35 @@ TEST_F(ObstacleTest, TheBreakSoundIsMadeOnceWithinTheCapAndNotWithSoundOff) {
   EXPECT_EQ(DestructabaleObstacle::countSounds, 15);
 }
 
+TEST_F(ObstacleTest, FourteenSoundsPlayingStillLetOneMoreInAndFifteenDoNot) {
+  struct Case {
+    bool tower;
+    int playing;
+    bool sounds;
+  };
+  const Case cases[] = {{false, 14, true}, {false, 15, false}, {true, 14, true}, {true, 15, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.tower ? "tower" : "obstacle") << " with " << c.playing);
+    rt->LoadSceneNow("Empty");
+    PlaceSoundsManager();
+    Ground();
+    auto car = MakeCar({-4, 1});
+    game::BreakableStructure* s =
+        c.tower ? static_cast<game::BreakableStructure*>(MakeStructure<Tower>({0, 0}, 2, {3, 6}, 0, "Tower"))
+                : MakeObstacle({0, 0}, 2);
+    s->sounds = {Clip("crash", 2.0f)};
+    Frames(1);
+    (c.tower ? Tower::countSounds : DestructabaleObstacle::countSounds) = c.playing;
+    car.body->SetVelocity({30, 0});
+    for (int i = 0; i < 60 && !s->released(); ++i) Frames(1);
+    ASSERT_TRUE(s->released());
+    EXPECT_EQ(s->soundCreated, c.sounds);
+    EXPECT_EQ(s->object().FindInChildren<platform::SoundSource>() != nullptr, c.sounds);
+    EXPECT_EQ(c.tower ? Tower::countSounds : DestructabaleObstacle::countSounds,
+              c.playing + (c.sounds ? 1 : 0));
+  }
+}
+
 TEST_F(ObstacleTest, ALostSoundDecreaseIsMadeUpWhenTheObstacleGoesOffOrTheSceneUnloads) {
   Ground();
   auto car = MakeCar({-4, 1});
@@ -361,6 +390,144 @@ TEST_F(ObstacleTest, ATowerFallsForTheCarOnlyAndReleasesAgainOnEveryEntryWithOne
   }
   EXPECT_EQ(tower->countDisableParts, 8);
   EXPECT_FALSE(tower->object().activeSelf());
+}
+
+TEST_F(ObstacleTest, ABreakSendsThreePiecesInTenBehindTheSceneByThirtyEight) {
+  MakeCar({-50, 1});
+  auto* obstacle = MakeObstacle({0, 0}, 1000);
+  Frames(1);
+  std::vector<float> depth;
+  for (auto* b : Pieces(*obstacle)) depth.push_back(b->transform().position().z);
+  Bullet({-3, 1}, {30, 0});
+  while (!obstacle->released()) Frames(1);
+  int lowered = 0;
+  for (std::size_t i = 0; i < depth.size(); ++i) {
+    const float drop = depth[i] - obstacle->bodyes[i]->transform().position().z;
+    EXPECT_TRUE(drop == 0 || std::fabs(drop - DestructabaleObstacle::kDepthDrop) < 1e-3f)
+        << i << ": " << drop;
+    lowered += drop != 0;
+  }
+  // 300 expected, give or take 15; a draw of 0-1 or 0-3 in ten would give 200 or 400.
+  EXPECT_GE(lowered, 255);
+  EXPECT_LE(lowered, 345);
+}
+
+TEST_F(ObstacleTest, ABulletPushesThePiecesAlongItsOwnVelocity) {
+  MakeCar({-50, 1});  // at rest: the push comes from the bullet alone
+  auto* obstacle = MakeObstacle({0, 5}, 3);
+  obstacle->amountDestruct = 0.05f;
+  Frames(1);
+  Bullet({3, 1}, {-20, 20});
+  for (int i = 0; i < 30 && !obstacle->released(); ++i) Frames(1);
+  ASSERT_TRUE(obstacle->released());
+  // 20 × 0.05 / 1 kg: 1 m/s left and up (less a few frames of gravity).
+  for (auto* b : Pieces(*obstacle)) {
+    EXPECT_NEAR(b->velocity().x, -1.0f, 0.1f);
+    EXPECT_NEAR(b->velocity().y, 1.0f, 0.3f);
+  }
+}
+
+TEST_F(ObstacleTest, TheCleanUpStartsAfterItsFirstRandomWait) {
+  auto car = MakeCar({-50, 1});
+  Ground();
+  std::vector<DestructabaleObstacle*> obstacles;
+  for (int i = 0; i < 12; ++i) {
+    obstacles.push_back(MakeObstacle({0, 10.0f * i}, 1));
+    obstacles.back()->useDelay = false;
+  }
+  Frames(1);
+  for (int i = 0; i < 12; ++i) Bullet({-3, 10.0f * i + 1}, {30, 0});
+  std::vector<double> brokeAt(obstacles.size(), -1), firstOffAt(obstacles.size(), -1);
+  for (int frame = 0; frame < 240; ++frame) {
+    Frames(1);
+    for (std::size_t i = 0; i < obstacles.size(); ++i) {
+      if (brokeAt[i] < 0 && obstacles[i]->released()) {
+        brokeAt[i] = platform::Time::now;
+        MoveCar(car, {300, 1});  // every piece is far behind the car from the break on
+      }
+      if (firstOffAt[i] < 0 && obstacles[i]->countDisableParts > 0) firstOffAt[i] = platform::Time::now;
+    }
+  }
+  double shortest = 10, longest = 0;
+  for (std::size_t i = 0; i < obstacles.size(); ++i) {
+    ASSERT_GE(brokeAt[i], 0) << i;
+    ASSERT_GE(firstOffAt[i], 0) << i;
+    const double wait = firstOffAt[i] - brokeAt[i];
+    EXPECT_GE(wait, 0.1) << i;
+    EXPECT_LE(wait, 1.5 + 3 * kFrame) << i;
+    shortest = std::min(shortest, wait);
+    longest = std::max(longest, wait);
+  }
+  EXPECT_GT(longest - shortest, 0.4) << "each obstacle draws its own wait";
+}
+
+TEST_F(ObstacleTest, APieceGoesOffOnlyWhenMoreThanEightyEightBehindTheCar) {
+  for (float distance : {87.0f, 89.0f}) {
+    SCOPED_TRACE(distance);
+    rt->LoadSceneNow("Empty");
+    Ground();
+    auto car = MakeCar({-4, 1});
+    auto* obstacle = MakeObstacle({0, 0}, 1);
+    Frames(1);
+    car.body->SetVelocity({20, 0});
+    while (!obstacle->released()) Frames(1);
+    car.body->SetVelocity({0, 0});
+    MoveCar(car, {-40, 1});
+    Run(1.0f);  // the piece comes to rest
+    const platform::Vec3 piece = obstacle->bodyes[0]->transform().position();
+    const float dy = 1 - piece.y;
+    MoveCar(car, {piece.x + std::sqrt(distance * distance - dy * dy), 1});
+    Run(2.0f);
+    EXPECT_EQ(obstacle->countDisableParts, distance > 88 ? 1 : 0);
+    EXPECT_EQ(obstacle->object().activeSelf(), distance < 88);
+  }
+}
+
+TEST_F(ObstacleTest, APieceThrownOffTheGroundCountsNoContacts) {
+  Ground();
+  auto* piece = MakeObject("Resting", {0, 0.25f, 0});
+  auto* body = piece->Add<platform::RigidBody>();
+  body->SetMass(1);
+  piece->Add<platform::BoxCollider>()->SetSize({0.5f, 0.5f});
+  auto* part = piece->Add<ObstaclePart>();
+  Run(0.5f);
+  ASSERT_EQ(part->countContact, 2);
+  body->SetVelocity({0, 15});
+  Run(0.3f);
+  ASSERT_GT(piece->transform().position().y, 2.0f) << "in the air";
+  EXPECT_EQ(part->countContact, 0);
+  EXPECT_EQ(ObstaclePart::GetCountContacts(), 0) << "a piece in the air takes nothing of the budget";
+}
+
+TEST_F(ObstacleTest, TheKickAddsThreeTenthsOfTheRelativeVelocity) {
+  for (float speed : {10.0f, 30.0f}) {
+    SCOPED_TRACE(speed);
+    rt->LoadSceneNow("Empty");
+    Ground();
+    auto* others = MakeObject("Others");
+    auto* full = others->Add<ObstaclePart>();
+    // A 2 kg piece out of gravity, falling straight onto the ground.
+    auto* piece = MakeObject("Falling", {0, 3, 0});
+    auto* body = piece->Add<platform::RigidBody>();
+    body->SetMass(2);
+    body->SetGravityScale(0);
+    body->SetFixedRotation(true);
+    auto* collider = piece->Add<platform::BoxCollider>();
+    collider->SetSize({0.5f, 0.5f});
+    piece->Add<ObstaclePart>();
+    Frames(1);
+    full->countContact = 30;
+    body->SetVelocity({0, -speed});
+    bool kicked = false;
+    for (int i = 0; i < 60 && !kicked; ++i) {
+      Frames(1);
+      kicked = !collider->enabled();
+    }
+    ASSERT_TRUE(kicked);
+    // (-3, 8) × 2 kg + 0.3 × (0, speed), the ground's velocity less the piece's at the touch, on 2 kg.
+    EXPECT_NEAR(body->velocity().x, -3.0f, 0.05f);
+    EXPECT_NEAR(body->velocity().y, 8.0f + 0.15f * speed, 0.3f);
+  }
 }
 
 }  // namespace

@@ -203,6 +203,58 @@ TEST_F(PoolTest, ATrackedCopyFollowsItsTargetUntilItsReturnRemovesTheRecord) {
   EXPECT_TRUE(PoolObjects::updateData.empty());
 }
 
+TEST_F(PoolTest, TheFirstFreeCopyInCreationOrderIsHandedOut) {
+  auto* a = Template("A");
+  MakePool({a}, 3);
+  std::vector<platform::SceneObject*> copies;
+  for (int i = 0; i < 3; ++i) copies.push_back(PoolObjects::Spawn(*a, {0, 0, 0}, 10.0f));
+  ASSERT_EQ(copies[0], PoolObjects::poolInstances[0]->at(0).get());
+  PoolObjects::BackToPool(*copies[2]);
+  Frames(1);
+  PoolObjects::BackToPool(*copies[0]);
+  Frames(1);
+  EXPECT_EQ(PoolObjects::Spawn(*a, {0, 0, 0}, 10.0f), copies[0]) << "the first made, not the last returned";
+  EXPECT_EQ(PoolObjects::Spawn(*a, {0, 0, 0}, 10.0f), copies[2]);
+}
+
+TEST_F(PoolTest, ACopyByKindKeepsItsScaleAndATrackedOneFollowsThePositionOnly) {
+  auto* wave = Template("SplashHitWave");
+  wave->transform().SetLocalScale({2, 3, 1});
+  MakePool({wave}, 2);
+  platform::SceneObject* target = MakeObject("Target", {1, 1, 0});
+  target->transform().SetLocalRotation(40);
+  game::PoolObjects::Spawn(game::Poolable::SplashHitWave, {0, 0, 0}, 5.0f);
+  game::PoolObjects::Spawn(game::Poolable::SplashHitWave, target->transform(), {1, 1, 0}, 5.0f);
+  for (int i = 0; i < 2; ++i) {
+    platform::SceneObject* copy = PoolObjects::poolInstances[0]->at(static_cast<std::size_t>(i)).get();
+    ASSERT_TRUE(copy->activeSelf());
+    EXPECT_NEAR(copy->transform().localScale().x, 2, 1e-5) << i;
+    EXPECT_NEAR(copy->transform().localScale().y, 3, 1e-5) << i;
+  }
+  platform::SceneObject* tracked = PoolObjects::poolInstances[0]->at(1).get();
+  target->transform().SetPosition(platform::Vec3{6, 2, 0});
+  target->transform().SetLocalRotation(75);
+  Frames(1);
+  EXPECT_NEAR(tracked->transform().position().x, 6, 1e-4);
+  EXPECT_NEAR(tracked->transform().position().y, 2, 1e-4);
+  EXPECT_NEAR(tracked->transform().rotation(), 0, 1e-3) << "the target's turn is not followed";
+}
+
+TEST_F(PoolTest, DisablingThePoolDropsItsTrackingRecords) {
+  auto* wave = Template("SplashHitWave");
+  PoolObjects* pool = MakePool({wave}, 1);
+  platform::SceneObject* target = MakeObject("Target", {1, 1, 0});
+  game::PoolObjects::Spawn(game::Poolable::SplashHitWave, target->transform(), {1, 1, 0}, 5.0f);
+  ASSERT_EQ(PoolObjects::updateData.size(), 1u);
+  pool->SetEnabled(false);
+  EXPECT_TRUE(PoolObjects::updateData.empty());
+  pool->SetEnabled(true);
+  platform::SceneObject* copy = PoolObjects::poolInstances[0]->at(0).get();
+  target->transform().SetPosition(platform::Vec3{6, 2, 0});
+  Frames(1);
+  EXPECT_NEAR(copy->transform().position().x, 1, 1e-4) << "nothing follows the target any more";
+}
+
 TEST_F(PoolTest, ACopyDestroyedDuringItsWaitIsSkippedAndItsRecordStillRemoved) {
   auto* wave = Template("SplashHitWave");
   auto* a = Template("A");

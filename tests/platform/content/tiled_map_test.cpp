@@ -381,4 +381,37 @@ TEST_F(TiledMapTest, EveryErrorNamesTheFileTheObjectAndTheReason) {
   EXPECT_NO_THROW(content_.BuildFromTiled(SmallMap(), "maps/Good.tmj", scene));
 }
 
+// A ground line turned in Tiled lies where the map shows it: Tiled turns an object clockwise about its
+// place on the y-down map, so the points keep their distances and the line its shape.
+TEST_F(TiledMapTest, ARotatedGroundLineKeepsItsShape) {
+  struct Case {
+    double rotation;
+    std::vector<platform::Vec2> chain;  // right to left, metres
+  };
+  // An L of 2 m along and 1 m up, placed at (64, 64) px = (2, -2) m.
+  const std::vector<Case> cases = {
+      {0, {{4, -1}, {4, -2}, {2, -2}}},
+      {90, {{3, -4}, {2, -4}, {2, -2}}},
+      {180, {{2, -2}, {0, -2}, {0, -3}}},
+      {-30, {{3.2320508, -0.1339746}, {3.7320508, -1}, {2, -2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Json map = SmallMap();
+    Json& line = map["layers"][0]["objects"][0];
+    line["x"] = 64;
+    line["y"] = 64;
+    line["rotation"] = c.rotation;
+    line["polyline"] = Json::parse(R"([{"x": 0, "y": 0}, {"x": 64, "y": 0}, {"x": 64, "y": -32}])");
+    platform::Scene scene("Turned");
+    content_.BuildFromTiled(map, "maps/Turned.tmj", scene);
+    platform::SceneObject* ground = scene.FindPath("Line");
+    ASSERT_NE(ground, nullptr);
+    auto* chain = ground->Get<platform::ChainCollider>();
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->points().size(), c.chain.size());
+    for (std::size_t i = 0; i < c.chain.size(); ++i) ExpectNear(chain->points()[i], c.chain[i]);
+  }
+}
+
 }  // namespace
