@@ -61,6 +61,25 @@ long long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+/// Resident KiB of the software GL driver's own program files (Mesa's DRI driver and the LLVM it
+/// compiles shaders with): code a phone's GPU driver does not have.
+long long DriverCodeKb() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  long long kb = 0;
+  while (std::getline(smaps, line)) {
+    // A mapping's line starts "<from>-<to> <perms> ..."; its figures follow as "<Name>: <n> kB".
+    const std::string first = line.substr(0, line.find(' '));
+    if (!first.empty() && first.back() != ':' && first.find('-') != std::string::npos) {
+      driver = line.find("libLLVM") != std::string::npos || line.find("/dri/") != std::string::npos;
+    } else if (driver && line.rfind("Rss:", 0) == 0) {
+      kb += std::atoll(line.c_str() + 4);
+    }
+  }
+  return kb;
+}
+
 const std::vector<std::string> kMaps = {"Map_1", "Map_2", "Map_3", "Map_4", "Map_5", "Map_6"};
 
 /// The game as it runs in a player's process: the shipped content and art, a fresh save, the
@@ -168,6 +187,7 @@ int SessionChild(bool window) {
     g.runtime.LoadSceneNow(scenes[i]);
     g.Frames(180);
     Figure("rss." + std::to_string(i) + "." + scenes[i], ResidentKb() / 1024.0);
+    if (window) Figure("driver." + std::to_string(i) + "." + scenes[i], DriverCodeKb() / 1024.0);
   }
   return 0;
 }
@@ -344,24 +364,46 @@ int main(int argc, char** argv) {
       complete = false;
       return;
     }
-    std::printf("%s: resident MB after each scene:", what);
-    double peak = 0, lowestMap = 1e30;
-    // The names sort by their index only below 10; walk by index instead.
+    const bool window = std::strcmp(mode, "window-session") == 0;
+    // By load index (the names sort by it only below 10).
+    auto at = [&](const char* kind, int i, std::string* scene) -> std::optional<double> {
+      const std::string prefix = std::string(kind) + "." + std::to_string(i) + ".";
+      for (auto& [name, mb] : f)
+        if (name.rfind(prefix, 0) == 0) {
+          if (scene) *scene = name.substr(prefix.size());
+          return mb;
+        }
+      return std::nullopt;
+    };
+    std::printf("%s: resident MB after each scene%s:", what, window ? " (of it the GL driver's code)" : "");
+    double peak = 0, peakOwn = 0, growth = -100;
+    std::map<std::string, double> firstVisit;
     for (int i = 0;; ++i) {
-      auto it = std::find_if(f.begin(), f.end(), [&](auto& kv) {
-        return kv.first.rfind("rss." + std::to_string(i) + ".", 0) == 0;
-      });
-      if (it == f.end()) break;
-      std::printf(" %s %.0f", it->first.substr(it->first.rfind('.') + 1).c_str(), it->second);
-      peak = std::max(peak, it->second);
-      if (it->first.find("Map_") != std::string::npos) lowestMap = std::min(lowestMap, it->second);
+      std::string scene;
+      auto mb = at("rss", i, &scene);
+      if (!mb) break;
+      const double driver = at("driver", i, nullptr).value_or(0);
+      std::printf(window ? " %s %.0f (%.0f)" : " %s %.0f", scene.c_str(), *mb, driver);
+      peak = std::max(peak, *mb);
+      peakOwn = std::max(peakOwn, *mb - driver);
+      // Flat: a scene's second visit against its first. The process's first scene is left out: its
+      // first visit comes before any level has filled the caches that last a run (templates, fonts,
+      // the driver's compiled shaders).
+      if (i == 0) continue;
+      auto [it, first] = firstVisit.emplace(scene, *mb);
+      if (!first) growth = std::max(growth, 100.0 * (*mb / it->second - 1));
     }
     std::printf("\n");
-    budgets.AtMost(std::string(what) + ", most in any scene", peak, limit, "MB");
-    if (std::strcmp(mode, "window-session") == 0)
-      // Flat: memory that grows from load to load shows as the session's most over its lightest map.
-      budgets.AtMost(std::string(what) + ", the session's most over its lightest map",
-                     100.0 * (peak / lowestMap - 1), 5, "%");
+    if (window) {
+      std::printf("  most in any scene, all pages: %.0f MB\n", peak);
+      // The budget is for the game's own memory: a software GL driver's program is tens of megabytes
+      // of code pages a device's GPU driver does not bring.
+      budgets.AtMost(std::string(what) + ", most in any scene, less the GL driver's code", peakOwn, limit,
+                     "MB");
+      budgets.AtMost(std::string(what) + ", a scene's second visit over its first", growth, 5, "%");
+    } else {
+      budgets.AtMost(std::string(what) + ", most in any scene", peak, limit, "MB");
+    }
   };
   session("window-session", "window 1280x720", 150);
   session("headless-session", "headless", 60);
