@@ -49,7 +49,7 @@ class TextureImage : public std::enable_shared_from_this<TextureImage> {
 
   /// Whether the picture comes from a file (and may drop its pixels).
   bool fromFile() const { return !path_.empty(); }
-  /// Whether the pixels are in memory now (always for a picture made in code).
+  /// Whether the pixels are in memory now or being decoded (always for a picture made in code).
   bool decoded() const;
   /// Starts decoding a file's picture on a worker thread, unless its pixels are in memory or on the way.
   void Prefetch() const;

@@ -217,10 +217,10 @@ std::shared_ptr<TextureImage> SheetNamed(const void* asset) {
 
 void Renderer::OnSceneBuilding(const std::string&) {
   sceneUse_.reset();
-  const bool draws = backend_->canDraw();
-  sceneUse_ = std::make_unique<ContentUse::Record>([draws](const ContentUse::Asset& asset) {
-    if (!draws) return;
-    if (auto sheet = SheetNamed(asset.get())) sheet->Prefetch();
+  sceneUse_ = std::make_unique<ContentUse::Record>([this](const ContentUse::Asset& asset) {
+    if (!backend_->canDraw()) return;
+    // A sheet whose texture the last scene kept needs no pixels.
+    if (auto sheet = SheetNamed(asset.get()); sheet && !backend_->HasTexture(*sheet)) sheet->Prefetch();
   });
 }
 

@@ -112,7 +112,7 @@ SDL_Surface* TextureImage::surface() const {
 bool TextureImage::decoded() const {
   if (!lazy_) return surface_ != nullptr;
   std::lock_guard<std::mutex> hold(lazy_->lock);
-  return surface_ != nullptr;
+  return surface_ != nullptr || lazy_->pending.valid();
 }
 
 void TextureImage::Prefetch() const {

@@ -118,6 +118,11 @@ TEST_F(SheetsTest, ASceneHoldsTheSheetsItsContentNamesAndReleasesTheRest) {
   ASSERT_FALSE(frame.empty());
   EXPECT_NEAR(frame.At(40, 64).r, 1.0f, 0.02f) << "the released red sheet drawn again";
   EXPECT_NEAR(frame.At(100, 64).g, 1.0f, 0.02f) << "the template's green sheet drawn again";
+
+  // A again: the sheets it kept are not read a second time.
+  runtime->LoadSceneNow("A");
+  EXPECT_TRUE(Held(0) && Held(1));
+  EXPECT_FALSE(Decoded(0) || Decoded(1)) << "pixels decoded again for a texture already held";
 }
 
 TEST_F(SheetsTest, ASheetDrawnOutsideItsScenesListIsDecodedWhenDrawn) {
