@@ -69,6 +69,7 @@ double Measure(int sources, double renderSeconds) {
 
 int main() {
   std::printf("audio mixing through the OpenAL loopback device, %d Hz stereo, 1/60 s frames\n", kRate);
+  bool pass = true;
   for (int n : {32, 64, 128}) {
     double perSecond = Measure(n, 20.0);
     if (perSecond < 0) {
@@ -79,6 +80,7 @@ int main() {
         "  %3d sources: %7.2f ms CPU per rendered second  (%.2f%% of one core)%s\n", n, perSecond * 1000,
         perSecond * 100,
         n == 64 ? (perSecond <= kBudgetShare ? "  budget <= 3%: within" : "  budget <= 3%: OVER") : "");
+    if (n == 64) pass = perSecond <= kBudgetShare;
   }
-  return 0;
+  return pass ? 0 : 1;
 }

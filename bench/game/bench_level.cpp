@@ -71,7 +71,8 @@ bool Drive(const Level& level) {
   double speedup = frameTime / wall;
   std::printf("  %.1f x faster than real time (budget >= 25 x): %s\n", speedup,
               speedup >= 25 ? "PASS" : "FAIL");
-  return true;
+  const bool awakeWithin = !perf.contains("maxAwakeBodies") || perf["maxAwakeBodies"].get<int>() <= 600;
+  return awakeWithin && speedup >= 25;
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ int main() {
     return 1;
   }
   platform::Runtime& runtime = process->runtime;
+  bool pass = true;
   bench::StepProbe& probe = process->probe;
   game::WriteStage("Car_1", game::PartName::Engine, 2);
   game::WriteStage("Car_1", game::PartName::Transmission, 3);
@@ -79,14 +80,16 @@ int main() {
         "Map_2 in-process autopilot run: %zu fixed steps (%.1f s of game time), result shown: %s \"%s\"\n",
         steps.size(), platform::Time::now, finished ? "yes" : "no", message.c_str());
     std::printf("  peak awake bodies %d (budget <= 600): %s\n", peak, peak <= 600 ? "PASS" : "FAIL");
+    pass = pass && peak <= 600;
     std::printf(
         "  worst %zu steps (%d+ awake bodies): Box2D step median %.3f ms, whole fixed step median %.3f ms\n",
         worst, worst ? steps[order[worst - 1]].awake : 0, Median(box2d), Median(whole));
     double r = Median(ratio);
     std::printf("  whole fixed step / Box2D step at the worst moment: median %.2f (budget <= 1.5): %s\n", r,
                 r <= 1.5 ? "PASS" : "FAIL");
+    pass = pass && r <= 1.5;
   }
   game::SetHost(nullptr);
   game::SetPrefs(nullptr);
-  return 0;
+  return pass ? 0 : 1;
 }

@@ -500,5 +500,5 @@ int main(int argc, char** argv) {
   std::printf("ratio against the raw copy (the layer's own cost on the same state): paired median %.3f\n",
               Median(pairedMirror));
   std::printf("perf: %s\n", perf.dump().c_str());
-  return 0;
+  return ratio <= 1.25 ? 0 : 1;
 }

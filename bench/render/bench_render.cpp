@@ -1,7 +1,7 @@
 // Render benchmark at 1280x720: 2,000 rotated 32-pixel sprites of one sheet, 1,000 particles of 8
 // pixels and a full HUD-like UI. Measures building the draw lists alone, the software renderer and
 // SDL's accelerated renderer in a window (under Xvfb when there is no display: this program starts
-// one itself). Prints the figures and the budgets.
+// one itself). Prints the figures and the budgets; exits 1 when one is missed.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/budget.h"
 #include "platform/core/class_state.h"
 #include "platform/core/random.h"
 #include "platform/render/particles.h"
@@ -292,16 +293,14 @@ int main() {
   }
   display.reset();
 
-  bool ok = true;
-  auto budget = [&](const char* what, bool pass, const std::string& detail) {
-    std::printf("budget %-34s %s  (%s)\n", what, pass ? "PASS" : "FAIL", detail.c_str());
-    ok = ok && pass;
-  };
-  budget("draw-list build <= 1 ms", build.median <= 1.0, std::to_string(build.median) + " ms median");
-  budget("sprites of one sheet in one batch", spriteBatches == 1,
-         std::to_string(spriteBatches) + " batch(es)");
-  if (accel >= 0) budget("accelerated <= 8 ms per frame", accel <= 8.0, std::to_string(accel) + " ms");
-  // Budgets are reported, not enforced: ./dev bench runs every benchmark in turn.
-  std::printf("budgets: %s\n", ok ? "all met" : "NOT all met");
-  return 0;
+  std::printf("budgets:\n");
+  bench::Budgets budgets;
+  budgets.AtMost("draw-list build, median", build.median, 1.0, "ms");
+  budgets.Holds("sprites of one sheet in one batch", spriteBatches == 1,
+                std::to_string(spriteBatches) + " batch(es), budget 1");
+  if (accel >= 0)
+    budgets.AtMost("accelerated renderer, mean frame", accel, 8.0, "ms");
+  else
+    budgets.Holds("accelerated renderer measured", false, "no window could be opened");
+  return budgets.ExitCode();
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/content_use.h"
 #include "platform/core/runtime.h"
 #include "platform/core/types.h"
 
@@ -78,6 +79,8 @@ class ContentLibrary : public SceneSource {
   ProjectSettings project_;
   std::map<std::string, std::unique_ptr<SceneObject>> templates_;
   std::set<std::string> loading_;
+  // The assets each template's fields referred to when it was read (see ContentUse).
+  std::map<std::string, std::vector<ContentUse::Asset>> templateUses_;
 };
 
 /// Parses a project file's JSON. Throws ContentError naming `fileLabel`.

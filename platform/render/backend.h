@@ -39,6 +39,13 @@ class RenderBackend {
   /// Offscreen backends: the output becomes w x h pixels at once (a replay reproduces a window's
   /// resize this way). False where the size is not the backend's own to set (a window: see SetSize).
   virtual bool Resize(int /*w*/, int /*h*/) { return false; }
+  /// Makes the texture of `image` now, if the backend makes textures (a scene load readies its sheets
+  /// before its first frame).
+  virtual void Prepare(const TextureImage& /*image*/) {}
+  /// Destroys the textures of images that are gone or released, now rather than at a later sweep.
+  virtual void Trim() {}
+  /// Whether a texture of `image` is held now (and not stale).
+  virtual bool HasTexture(const TextureImage& /*image*/) const { return false; }
   /// Number of SDL_RenderGeometry calls of the last Draw.
   int lastGeometryCalls() const { return geometryCalls_; }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/content_use.h"
 #include "platform/core/runtime.h"
 #include "platform/render/backend.h"
 #include "platform/render/visual.h"
@@ -44,6 +45,12 @@ class Renderer : public Subsystem {
   void OnFrameStart() override;
   /// Visibility and OnInvisible, then drawing if this frame is drawn.
   void OnRender() override;
+  /// A scene load starts: the sheets its content names are noted (and decoded ahead on worker
+  /// threads when this renderer draws).
+  void OnSceneBuilding(const std::string& name) override;
+  /// The scene's sheets get their textures; every sheet read from a file that it does not name is
+  /// released with its textures.
+  void OnSceneLoaded(Scene& scene) override;
 
   /// Renders the current state now and writes a PNG. False on failure (logged).
   bool Screenshot(const std::string& path);
@@ -105,6 +112,7 @@ class Renderer : public Subsystem {
   std::vector<Item> items_;
   std::vector<VisualComponent*> goneInvisible_;
   Renderer* previous_ = nullptr;
+  std::unique_ptr<ContentUse::Record> sceneUse_;  // open while a scene is built
 };
 
 /// Registers every render component type and its designer fields. Safe to call more than once.

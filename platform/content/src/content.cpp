@@ -145,7 +145,12 @@ bool ContentLibrary::HasTemplateFile(const std::string& name) const {
 }
 
 const SceneObject& ContentLibrary::Template(const std::string& name) {
-  if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
+  if (auto it = templates_.find(name); it != templates_.end()) {
+    // Whoever takes the template uses what it was read with.
+    if (auto used = templateUses_.find(name); used != templateUses_.end())
+      for (const auto& asset : used->second) ContentUse::Note(asset);
+    return *it->second;
+  }
   std::filesystem::path file = root_ / "templates" / (name + ".json");
   if (!HasTemplateFile(name)) throw ContentError(file.string(), "", "no template named \"" + name + "\"");
   return AddTemplate(name, ReadJsonFile(file, file.string()), file.string());
@@ -160,6 +165,7 @@ const SceneObject& ContentLibrary::AddTemplate(const std::string& name, const Js
     loader.Fail("the template's root must be named after its file (\"" + name + "\")");
   }
   loading_.insert(name);
+  ContentUse::Record used;
   std::unique_ptr<SceneObject> root;
   try {
     root = loader.ReadObject(doc);
@@ -180,6 +186,7 @@ const SceneObject& ContentLibrary::AddTemplate(const std::string& name, const Js
     throw;
   }
   loading_.erase(name);
+  templateUses_[name] = used.assets();
   return *raw;
 }
 

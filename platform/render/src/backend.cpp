@@ -50,12 +50,18 @@ class SdlDrawer {
     flush_ = flush;
   }
   Pixels Read(int w, int h);
+  /// The texture of `image`, uploaded on first use (a file's picture then drops its pixels); nullptr if
+  /// the upload failed.
+  SDL_Texture* TextureFor(const TextureImage& image);
+  bool HasTexture(const TextureImage& image) const;
+  /// Destroys the textures of images that are gone or were released since their upload.
+  void Sweep();
+  /// Every texture is gone with the device (a lost GL context): forget them; each is made again from
+  /// its image when next drawn.
+  void ForgetTextures();
 
  private:
   struct Entry;
-  /// The texture of `image`, uploaded on first use; nullptr if the upload failed.
-  SDL_Texture* TextureFor(const TextureImage& image);
-  void Sweep();
   /// The batch's triangles cut to the clip rectangle, into clipped_ / clippedIndices_.
   void Clip(const SDL_Vertex* v, const int* indices, int indexCount);
   void Emit(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
@@ -73,6 +79,7 @@ class SdlDrawer {
 struct SdlDrawer::Entry {
   std::weak_ptr<const TextureImage> image;
   SDL_Texture* texture = nullptr;
+  std::uint64_t generation = 0;  // the image's at upload
 };
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, int clipWidth, int clipHeight)
@@ -172,29 +179,62 @@ SdlDrawer::~SdlDrawer() {
 
 SDL_Texture* SdlDrawer::TextureFor(const TextureImage& image) {
   auto it = index_.find(image.id());
-  if (it != index_.end()) return entries_[it->second]->texture;
-  auto e = std::make_unique<Entry>();
-  e->image = image.weak_from_this();
-  e->texture = SDL_CreateTextureFromSurface(renderer_, image.surface());
-  if (!e->texture) {
-    Log::Error(std::string("texture upload failed: ") + SDL_GetError());
+  if (it != index_.end()) {
+    Entry& e = *entries_[it->second];
+    if (e.generation == image.generation()) return e.texture;
+    // Released since, and drawn again: made anew from the file.
+    SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+  }
+  SDL_Surface* pixels = image.surface();
+  SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+  if (!texture) {
+    if (pixels) Log::Error(std::string("texture upload failed: ") + SDL_GetError());
+    if (it != index_.end()) {
+      Sweep();  // drops the emptied entry
+    }
     return nullptr;
   }
-  SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(e->texture, SDL_ScaleModeLinear);
+  image.DropPixels();
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  if (it != index_.end()) {
+    Entry& e = *entries_[it->second];
+    e.texture = texture;
+    e.generation = image.generation();
+    return texture;
+  }
+  auto e = std::make_unique<Entry>();
+  e->image = image.weak_from_this();
+  e->texture = texture;
+  e->generation = image.generation();
   index_[image.id()] = entries_.size();
   entries_.push_back(std::move(e));
-  return entries_.back()->texture;
+  return texture;
+}
+
+bool SdlDrawer::HasTexture(const TextureImage& image) const {
+  auto it = index_.find(image.id());
+  return it != index_.end() && entries_[it->second]->texture &&
+         entries_[it->second]->generation == image.generation();
+}
+
+void SdlDrawer::ForgetTextures() {
+  for (auto& e : entries_)
+    if (e->texture) SDL_DestroyTexture(e->texture);
+  entries_.clear();
+  index_.clear();
 }
 
 void SdlDrawer::Sweep() {
-  // Textures of images that are gone; ids are never reused, so the index can be rebuilt safely.
+  // Textures of images that are gone or released; ids are never reused, so the index can be rebuilt
+  // safely.
   std::vector<std::unique_ptr<Entry>> keep;
   std::unordered_map<std::uint64_t, std::size_t> index;
   for (auto& e : entries_) {
     auto img = e->image.lock();
-    if (!img) {
-      SDL_DestroyTexture(e->texture);
+    if (!img || !e->texture || e->generation != img->generation()) {
+      if (e->texture) SDL_DestroyTexture(e->texture);
       continue;
     }
     index[img->id()] = keep.size();
@@ -273,6 +313,13 @@ class SoftwareBackend : public RenderBackend {
   int width() const override { return surface_ ? surface_->w : 0; }
   int height() const override { return surface_ ? surface_->h : 0; }
   bool canDraw() const override { return drawer_ != nullptr; }
+  void Prepare(const TextureImage& image) override {
+    if (drawer_) drawer_->TextureFor(image);
+  }
+  void Trim() override {
+    if (drawer_) drawer_->Sweep();
+  }
+  bool HasTexture(const TextureImage& image) const override { return drawer_ && drawer_->HasTexture(image); }
   Pixels Draw(const DrawList& list, Color clear, bool readBack) override {
     if (!drawer_) return {};
     geometryCalls_ = drawer_->Submit(list, clear);
@@ -409,6 +456,9 @@ class SdlWindowBackend : public WindowBackend {
     SDL_RenderPresent(renderer_);
     return p;
   }
+  void Prepare(const TextureImage& image) override { drawer_->TextureFor(image); }
+  void Trim() override { drawer_->Sweep(); }
+  bool HasTexture(const TextureImage& image) const override { return drawer_->HasTexture(image); }
   std::string driverName() const override { return driver_; }
   int flushSliceTriangles() const override { return slice_; }
   void PumpEvents(const std::function<void(const SDL_Event&)>& forward) override {
@@ -428,6 +478,9 @@ class SdlWindowBackend : public WindowBackend {
           } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize) {
             events.onResize(width(), height());
           }
+          break;
+        case SDL_RENDER_DEVICE_RESET:
+          drawer_->ForgetTextures();
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/core/log.h"
+#include "platform/render/sprite.h"
 #include "platform/render/text.h"
 
 namespace platform {
@@ -24,7 +28,27 @@ bool ParseScreenSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+namespace {
+// Sheets' pixels and textures are blocks of megabytes that come and go with scenes. glibc serves a
+// block that large from the system (mmap) and gives it back when freed, but after the first such
+// free it raises that threshold and serves the next ones from its heaps, which it keeps: memory then
+// grows with every scene load. A fixed threshold keeps large blocks going back.
+void KeepLargeBlocksReturnable() {
+#ifdef __GLIBC__
+  static const bool set = (mallopt(M_MMAP_THRESHOLD, 1 << 20), true);
+  (void)set;
+#endif
+}
+// After a scene load has freed the old scene: the free pages of the heaps go back to the system.
+void ReturnFreeMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+}  // namespace
+
 Renderer::Renderer(RendererSettings settings) {
+  KeepLargeBlocksReturnable();
   headless_ = settings.headless;
   if (!headless_) {
     WindowSettings ws = settings.window;
@@ -53,6 +77,7 @@ Renderer::Renderer(RendererSettings settings) {
 }
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+  KeepLargeBlocksReturnable();
   window_ = dynamic_cast<WindowBackend*>(backend_.get());
   headless_ = window_ == nullptr;
   previous_ = g_current;
@@ -179,6 +204,38 @@ void Renderer::OnRender() {
       pendingShot_.clear();
     }
   }
+}
+
+namespace {
+// The live sheet a noted asset is, if it is one.
+std::shared_ptr<TextureImage> SheetNamed(const void* asset) {
+  for (auto& sheet : SpriteCatalog::LiveSheets())
+    if (sheet.get() == asset) return sheet;
+  return nullptr;
+}
+}  // namespace
+
+void Renderer::OnSceneBuilding(const std::string&) {
+  sceneUse_.reset();
+  sceneUse_ = std::make_unique<ContentUse::Record>([this](const ContentUse::Asset& asset) {
+    if (!backend_->canDraw()) return;
+    // A sheet whose texture the last scene kept needs no pixels.
+    if (auto sheet = SheetNamed(asset.get()); sheet && !backend_->HasTexture(*sheet)) sheet->Prefetch();
+  });
+}
+
+void Renderer::OnSceneLoaded(Scene&) {
+  if (!sceneUse_) return;
+  std::unique_ptr<ContentUse::Record> used = std::move(sceneUse_);
+  for (auto& sheet : SpriteCatalog::LiveSheets()) {
+    if (!sheet->fromFile()) continue;
+    if (!used->Contains(sheet.get()))
+      sheet->Release();
+    else if (backend_->canDraw())
+      backend_->Prepare(*sheet);
+  }
+  backend_->Trim();
+  ReturnFreeMemory();
 }
 
 Pixels Renderer::Capture() {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
+#include <mutex>
 
+#include "platform/core/content_use.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -17,16 +20,58 @@ std::vector<SpriteCatalog*>& LiveCatalogs() {
   static std::vector<SpriteCatalog*> live;
   return live;
 }
+
+// Takes the surface; the same picture as RGBA32, or nullptr.
+SDL_Surface* ToRgba32(SDL_Surface* surface) {
+  if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(surface);
+  return converted;
+}
+
+// A sheet file's pixels as RGBA32, or nullptr and why. Runs on worker threads too, so it logs nothing.
+struct Decoded {
+  SDL_Surface* pixels = nullptr;
+  std::string error;
+};
+Decoded DecodeFile(const std::string& path, int width, int height) {
+  SDL_Surface* s = ToRgba32(IMG_Load(path.c_str()));
+  if (!s) return {nullptr, "sprites: cannot decode " + path + ": " + IMG_GetError()};
+  if (s->w != width || s->h != height) {
+    SDL_FreeSurface(s);
+    return {nullptr, "sprites: " + path + " changed its size since it was listed"};
+  }
+  return {s, {}};
+}
+
+// The size a PNG file's header gives, without decoding it.
+bool PngSize(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[24];
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(kSignature, kSignature + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
+    return false;
+  auto be32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) |
+           h[at + 3];
+  };
+  std::uint32_t w = be32(16), hh = be32(20);
+  if (w == 0 || hh == 0 || w > 16384 || hh > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(hh);
+  return true;
+}
 }  // namespace
 
+struct TextureImage::Lazy {
+  std::mutex lock;
+  std::future<Decoded> pending;
+};
+
 std::shared_ptr<TextureImage> TextureImage::FromSurface(SDL_Surface* surface) {
-  if (!surface) return nullptr;
-  SDL_Surface* converted = surface;
-  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-    converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!converted) return nullptr;
-  }
+  SDL_Surface* converted = ToRgba32(surface);
+  if (!converted) return nullptr;
   std::shared_ptr<TextureImage> image(new TextureImage());
   image->surface_ = converted;
   image->width_ = converted->w;
@@ -44,6 +89,58 @@ std::shared_ptr<TextureImage> TextureImage::FromPixels(int width, int height, co
   return FromSurface(s);
 }
 
+std::shared_ptr<TextureImage> TextureImage::FromFile(const std::string& path, int width, int height) {
+  std::shared_ptr<TextureImage> image(new TextureImage());
+  image->path_ = path;
+  image->width_ = width;
+  image->height_ = height;
+  image->id_ = g_nextImageId++;
+  image->lazy_ = std::make_unique<Lazy>();
+  return image;
+}
+
+SDL_Surface* TextureImage::surface() const {
+  if (!lazy_) return surface_;
+  std::lock_guard<std::mutex> hold(lazy_->lock);
+  if (surface_) return surface_;
+  Decoded d = lazy_->pending.valid() ? lazy_->pending.get() : DecodeFile(path_, width_, height_);
+  if (!d.pixels) Log::Error(d.error);
+  surface_ = d.pixels;
+  return surface_;
+}
+
+bool TextureImage::decoded() const {
+  if (!lazy_) return surface_ != nullptr;
+  std::lock_guard<std::mutex> hold(lazy_->lock);
+  return surface_ != nullptr || lazy_->pending.valid();
+}
+
+void TextureImage::Prefetch() const {
+  if (!lazy_) return;
+  // SDL_image starts its PNG decoder on first use; start it here, on one thread, before any worker.
+  static const bool started = (IMG_Init(IMG_INIT_PNG), true);
+  (void)started;
+  std::lock_guard<std::mutex> hold(lazy_->lock);
+  if (surface_ || lazy_->pending.valid()) return;
+  lazy_->pending = std::async(std::launch::async, DecodeFile, path_, width_, height_);
+}
+
+void TextureImage::DropPixels() const {
+  if (!lazy_) return;
+  std::lock_guard<std::mutex> hold(lazy_->lock);
+  if (lazy_->pending.valid()) {
+    if (SDL_Surface* s = lazy_->pending.get().pixels) SDL_FreeSurface(s);
+  }
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+}
+
+void TextureImage::Release() {
+  if (!lazy_) return;
+  DropPixels();
+  ++generation_;
+}
+
 const std::shared_ptr<TextureImage>& TextureImage::White() {
   static const std::uint8_t px[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
@@ -55,6 +152,7 @@ const std::shared_ptr<TextureImage>& TextureImage::White() {
 }
 
 TextureImage::~TextureImage() {
+  DropPixels();
   if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -93,9 +191,9 @@ bool SpriteCatalog::LoadFolder(const std::string& folder, std::string* error) {
     // Sheet names come from data: plain file names inside the folder only.
     if (file.empty() || file.find('/') != std::string::npos || file.find("..") != std::string::npos)
       return fail("bad sheet name \"" + file + "\"");
-    auto image = TextureImage::FromSurface(IMG_Load((folder + "/" + file).c_str()));
-    if (!image) return fail("cannot load " + file + ": " + IMG_GetError());
-    sheets.push_back(std::move(image));
+    int w = 0, h = 0;
+    if (!PngSize(folder + "/" + file, w, h)) return fail("cannot read " + file + " (not a PNG file)");
+    sheets.push_back(TextureImage::FromFile(folder + "/" + file, w, h));
   }
   std::map<std::string, SpriteRef> sprites;
   for (auto& [id, s] : doc["sprites"].items()) {
@@ -158,6 +256,12 @@ SpriteRef SpriteCatalog::Find(const std::string& id) {
   return {};
 }
 
+std::vector<std::shared_ptr<TextureImage>> SpriteCatalog::LiveSheets() {
+  std::vector<std::shared_ptr<TextureImage>> all;
+  for (SpriteCatalog* c : LiveCatalogs()) all.insert(all.end(), c->sheets_.begin(), c->sheets_.end());
+  return all;
+}
+
 void FieldCodec<SpriteRef>::Load(const Json& j, SpriteRef& v, FieldReader& r) {
   if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
     v = SpriteRef();
@@ -166,6 +270,7 @@ void FieldCodec<SpriteRef>::Load(const Json& j, SpriteRef& v, FieldReader& r) {
   if (!j.is_string()) r.Fail("expected a sprite id (a string) or null");
   v = SpriteCatalog::Find(j.get<std::string>());
   if (!v) r.Fail("unknown sprite \"" + j.get<std::string>() + "\"");
+  ContentUse::Note(v->sheet);
 }
 
 Json FieldCodec<SpriteRef>::Dump(const SpriteRef& v) { return v ? Json(v.id()) : Json(nullptr); }
