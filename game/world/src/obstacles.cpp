@@ -204,8 +204,11 @@ void ObstaclePart::OnContactStay(const platform::Collision& collision) {
 void ObstaclePart::OnContactEnd(const platform::Collision&) { countContact = 0; }
 
 void ObstaclePart::OnContactBegin(const platform::Collision& collision) {
+  // Every contact the piece began in the step is delivered after it, the later ones after the first
+  // had already switched the collider off: the piece is thrown once.
+  if (!collider || !collider->enabled()) return;
   if (GetCountContacts() < kContactBudget) return;
-  if (collider) collider->SetEnabled(false);
+  collider->SetEnabled(false);
   countContact = 0;
   StartRoutine(DelayEnableCollider());
   if (body) {
