@@ -19,6 +19,7 @@ namespace {
 [[maybe_unused]] const bool kRegistered = platform::ClassState::Register("game::Obstacles", [] {
   DestructabaleObstacle::countSounds = 0;
   Tower::countSounds = 0;
+  BreakableStructure::maxPieceSpeed = 0;
   ObstaclePart::allObstacles.clear();
 });
 // The sound counts outlive a level whose sounds were still playing when it ended.
@@ -78,6 +79,15 @@ platform::Routine BreakableStructure::CheckParts() {
     }
     if (countDisableParts == static_cast<int>(bodyes.size())) object().SetActive(false);
     co_await platform::Wait::NextFrame();
+  }
+}
+
+void BreakableStructure::OnPhysicsStep() {
+  if (!released_) return;
+  for (auto& ref : bodyes) {
+    const platform::RigidBody* piece = ref.get();
+    if (piece && piece->simulated() && piece->isActiveAndEnabled())
+      maxPieceSpeed = std::max(maxPieceSpeed, piece->velocity().Length());
   }
 }
 

@@ -406,7 +406,7 @@ namespace {
 TEST_F(ObstacleTest, TheWorldReportCountsWhatWasBrokenAndThePool) {
   Ground();
   auto car = MakeCar({-4, 1});
-  MakeObstacle({0, 0}, 3);
+  auto* obstacle = MakeObstacle({0, 0}, 3);
   auto* far = MakeObstacle({100, 0}, 2);
   MakeStructure<Tower>({6, 0}, 4, {3, 6}, 0, "Tower");
   far->object().SetActive(false);  // switched off structures count too
@@ -419,9 +419,13 @@ TEST_F(ObstacleTest, TheWorldReportCountsWhatWasBrokenAndThePool) {
                    platform::Ref<platform::SceneObject>(&blood)};
   Frames(1);
   game::PoolObjects::Spawn(blood, {0, 0, 0}, 5.0f);
+  EXPECT_EQ(game::DumpWorld()["maxPieceSpeed"], 0.0f) << "frozen pieces are not loose";
   car.body->SetVelocity({20, 0});
   Run(0.6f);
   platform::Json world = game::DumpWorld();
+  const float fastest = world["maxPieceSpeed"];
+  EXPECT_GT(fastest, 0.5f) << "the pieces flew off the car";
+  for (auto* piece : Pieces(*obstacle)) EXPECT_LE(piece->velocity().Length(), fastest);
   EXPECT_EQ(world["obstacles"], (platform::Json{{"total", 2}, {"broken", 1}}));
   EXPECT_EQ(world["towers"], (platform::Json{{"total", 1}, {"collapsed", 1}}));
   EXPECT_EQ(world["piecesSwitchedOff"], 0);
