@@ -94,10 +94,22 @@ std::filesystem::path GeneratedDir() {
   return SCRAPDRIVE_GENERATED_DIR;
 }
 
-// SIGTERM or SIGINT asks the frame loop to stop; the normal way out then saves the progress.
+// SIGTERM or SIGINT asks the frame loop to stop; the normal way out then saves the progress. The loop
+// looks between frames only, so the signal also sets an alarm: a process still running a second later
+// (a frame that does not end) leaves at once, keeping the progress saved last.
 volatile std::sig_atomic_t g_stopSignal = 0;
+constexpr unsigned kStopGraceSeconds = 1;
 
-extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+extern "C" void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+  alarm(kStopGraceSeconds);
+}
+
+extern "C" void OnStopOverdue(int) {
+  static const char kLine[] = "scrapdrive: stopped in the middle of a frame\n";
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(128 + (g_stopSignal ? g_stopSignal : SIGTERM));
+}
 
 void CatchStopSignals() {
   struct sigaction action {};
@@ -105,6 +117,10 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  struct sigaction overdue {};
+  overdue.sa_handler = OnStopOverdue;
+  sigemptyset(&overdue.sa_mask);
+  sigaction(SIGALRM, &overdue, nullptr);
 }
 
 // Keys pressed with the `key` action are released at the next frame.
@@ -570,6 +586,7 @@ int Run(const Options& options) {
     while (frameLimit < 0 || frames < frameLimit) {
       if (renderer->window() && renderer->window()->quitRequested()) break;
       if (g_stopSignal) {
+        alarm(0);  // the frame ended in time: the normal way out saves
         platform::Log::Info(std::string("stopped by ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
                             "; saving and exiting");
         break;

@@ -48,6 +48,11 @@ class BreakableStructure : public platform::Behaviour {
   /// The pieces are live (the structure was hit at least once).
   bool released() const { return released_; }
 
+  /// The fastest any loose piece of any structure has moved in the run (m/s).
+  static inline float maxPieceSpeed = 0;
+
+  /// Keeps maxPieceSpeed, once the pieces are loose.
+  void OnPhysicsStep() override;
   void OnDisable() override;
   void OnDestroy() override;
 

@@ -10,7 +10,7 @@ namespace game {
 /// Safe to call more than once.
 void RegisterWorldTypes();
 
-/// {"obstacles": {"total", "broken"}, "towers": {"total", "collapsed"}, "piecesSwitchedOff",
+/// {"obstacles": {"total", "broken"}, "towers": {"total", "collapsed"}, "piecesSwitchedOff", "maxPieceSpeed",
 ///  "pool": {template name: {"instances", "active"}}, "bloodActive", "obstacleSounds", "towerSounds",
 ///  "enemies": {"total", "downed", "active"}}
 /// over every obstacle and tower of the scene, switched off or not.

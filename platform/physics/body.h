@@ -2,6 +2,7 @@
 // RigidBody: the Box2D body of an object. Colliders on the object and below it (down to the next
 // RigidBody) attach to it.
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,8 @@ class RigidBody : public Component {
   void SetFixedRotation(bool on);
 
   Vec2 velocity() const;
+  /// Here and in the forces and torques below, a value that is not a finite number is ignored (with
+  /// one error in the log for the body).
   void SetVelocity(Vec2 v);
   /// Degrees per second, counter-clockwise positive.
   float angularVelocity() const;
@@ -100,6 +103,10 @@ class RigidBody : public Component {
   /// The Box2D body, or nullptr when none exists (no world, inactive). For the physics module.
   b2Body* box2dBody() const;
 
+  /// The world took this body out for good: its state stopped being a finite number or it left the
+  /// world's limits. The object keeps its last sound place; it collides with nothing any more.
+  bool takenOut() const { return takenOut_; }
+
   // Internal: used by colliders and joints of this module.
   /// Makes the body if the component is active and a world exists; idempotent. An object whose
   /// position or rotation is not a finite number gets no body (one error in the log).
@@ -110,12 +117,16 @@ class RigidBody : public Component {
   void MassChanged();
   /// The world dropped every Box2D object (it is being destroyed).
   void ForgetWorld();
+  /// Takes the body out of the world for good, with one error in the log; outside the step only.
+  void TakeOut();
 
  private:
   friend struct detail::WorldImpl;
   friend class Collider;
   void DestroyBody(bool rehome);
   void ApplyMass();
+  /// True (with one error for the body) when a value is not a finite number.
+  bool RefusedNotANumber(std::initializer_list<float> values, const char* what);
 
   BodyType type_ = BodyType::Dynamic;
   bool simulated_ = true;
@@ -133,6 +144,8 @@ class RigidBody : public Component {
 
   detail::BodyLink* link_ = nullptr;
   bool reportedInvalidPlace_ = false;
+  bool takenOut_ = false;
+  bool reportedNotANumber_ = false;
   std::vector<Joint*> joints_;
 };
 

@@ -30,6 +30,8 @@ struct PhysicsSettings {
   Vec2 gravity{0.0f, -9.81f};
   int velocityIterations = 8;
   int positionIterations = 3;
+  /// A body farther than this from the origin on either axis (metres) is taken out of the world.
+  float worldLimit = 100000.0f;
   /// Bit j of row i set: layers i and j collide. Every pair collides by default.
   std::array<std::uint32_t, 32> collisionMasks;
 

@@ -13,7 +13,13 @@ PPU = 128.0  # the art generator draws world sprites at 128 pixels a unit
 
 
 def piece(name, pos, sprite, size, mass, rotation=0.0, shape="box", friction=0.6):
-    """One loose piece: a frozen body with its collider, sprite and ObstaclePart."""
+    """One loose piece: a frozen body with its collider, sprite and ObstaclePart.
+
+    The push a piece gets (amountDestruct x the hitter's velocity, and 0.3 x the contact's relative
+    velocity when the contact budget throws it) is an impulse, so a light piece leaves fast: a piece of
+    0.12 kg left at 2.5 times the car's speed and shot into the sky. Pieces weigh 0.6 to 1.5 kg and the
+    obstacles push by 0.08 to 0.12 of the hitter's velocity, so debris leaves at a few metres a second
+    faster than what hit it and tumbles down."""
     if shape == "circle":
         collider = {"type": "CircleCollider", "radius": round(min(size) / 2, 3), "friction": friction}
     else:
@@ -54,8 +60,8 @@ def crate_stack():
     for row, count in enumerate([5, 4, 3, 2, 1]):
         for i in range(count):
             x = (i - (count - 1) / 2) * (s + 0.02)
-            pieces.append(piece(f"Crate_{row}_{i}", (x, s / 2 + row * (s + 0.01)), "crate", (s, s), 0.25))
-    return obstacle("Obstacle_Crates", pieces, (5.2, 4.6), BREAK, rotates=(0,), amount=0.2)
+            pieces.append(piece(f"Crate_{row}_{i}", (x, s / 2 + row * (s + 0.01)), "crate", (s, s), 1.0))
+    return obstacle("Obstacle_Crates", pieces, (5.2, 4.6), BREAK, rotates=(0,), amount=0.1)
 
 
 def plank_fence():
@@ -64,11 +70,11 @@ def plank_fence():
     pieces = []
     for i in range(12):
         x = -2.2 + i * 0.4
-        pieces.append(piece(f"Slat_{i}", (x, length / 2), "plank", (thick, length), 0.12, rotation=90))
+        pieces.append(piece(f"Slat_{i}", (x, length / 2), "plank", (thick, length), 0.6, rotation=90))
     for j, y in enumerate((0.45, 1.25)):
         for k, x in enumerate((-1.2, 0.4)):
-            pieces.append(piece(f"Rail_{j}_{k}", (x, y), "plank", (length, thick), 0.15))
-    return obstacle("Obstacle_Fence", pieces, (5.4, 3.0), BREAK, use_delay=False, amount=0.15)
+            pieces.append(piece(f"Rail_{j}_{k}", (x, y), "plank", (length, thick), 0.7))
+    return obstacle("Obstacle_Fence", pieces, (5.4, 3.0), BREAK, use_delay=False, amount=0.08)
 
 
 def barrel_pile():
@@ -78,8 +84,8 @@ def barrel_pile():
     for row, count in enumerate([4, 3, 2, 1]):
         for i in range(count):
             x = (i - (count - 1) / 2) * (w + 0.04)
-            pieces.append(piece(f"Barrel_{row}_{i}", (x, h / 2 + row * (h + 0.01)), "barrel", (w, h), 0.35))
-    return obstacle("Obstacle_Barrels", pieces, (3.8, 4.0), BREAK, rotates=(0,), use_delay=False, amount=0.15)
+            pieces.append(piece(f"Barrel_{row}_{i}", (x, h / 2 + row * (h + 0.01)), "barrel", (w, h), 1.2))
+    return obstacle("Obstacle_Barrels", pieces, (3.8, 4.0), BREAK, rotates=(0,), use_delay=False, amount=0.12)
 
 
 def stone_heap():
@@ -92,10 +98,10 @@ def stone_heap():
             k = (i + row) % 3
             w, h = sizes[k]
             x = (i - (count - 1) / 2) * 0.62
-            pieces.append(piece(f"Stone_{n}", (x, 0.3 + row * 0.5), f"stone_{k}", (w * 0.8, h * 0.8), 0.45,
+            pieces.append(piece(f"Stone_{n}", (x, 0.3 + row * 0.5), f"stone_{k}", (w * 0.8, h * 0.8), 1.5,
                                 shape="circle", friction=0.8))
             n += 1
-    return obstacle("Obstacle_Stones", pieces, (5.0, 3.2), BREAK, rotates=(0,), use_delay=False, amount=0.15)
+    return obstacle("Obstacle_Stones", pieces, (5.0, 3.2), BREAK, rotates=(0,), use_delay=False, amount=0.12)
 
 
 def tower(name, floors, width):
@@ -106,12 +112,12 @@ def tower(name, floors, width):
     y = 0.0
     for f in range(floors):
         for side, x in (("L", -width / 2 + post_w / 2), ("R", width / 2 - post_w / 2)):
-            b = block(f"Post_{f}{side}", (x, y + 0.5), "tower_block_0", (post_h, post_w * 2), 0.3)
+            b = block(f"Post_{f}{side}", (x, y + 0.5), "tower_block_0", (post_h, post_w * 2), 1.0)
             b["rotation"] = 90
             b["components"][1]["size"] = [1.0, 0.5]
             blocks.append(b)
         y += 1.0
-        blocks.append(block(f"Slab_{f}", (0, y + slab_h / 2), "tower_block_1", (slab_w, slab_h), 0.25))
+        blocks.append(block(f"Slab_{f}", (0, y + slab_h / 2), "tower_block_1", (slab_w, slab_h), 0.8))
         y += slab_h + 0.01
     return {"name": name, "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [width + 1.0, y + 1.0], "offset": [0, (y + 1.0) / 2]},

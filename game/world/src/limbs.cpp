@@ -79,8 +79,10 @@ void StickPart::OnContactStay(const platform::Collision& collision) {
 void StickPart::OnContactEnd(const platform::Collision&) { countContact = 0; }
 
 void StickPart::OnContactBegin(const platform::Collision& collision) {
-  if (GetCountContacts() >= kContactBudget) {
-    if (collider) collider->SetEnabled(false);
+  // A limb whose collider is already off (thrown by an earlier contact of the same step) is thrown
+  // once; it still bleeds for each contact.
+  if (collider && collider->enabled() && GetCountContacts() >= kContactBudget) {
+    collider->SetEnabled(false);
     countContact = 0;
     StartRoutine(DelayEnableCollider());
     if (body) {

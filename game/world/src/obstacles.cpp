@@ -19,6 +19,7 @@ namespace {
 [[maybe_unused]] const bool kRegistered = platform::ClassState::Register("game::Obstacles", [] {
   DestructabaleObstacle::countSounds = 0;
   Tower::countSounds = 0;
+  BreakableStructure::maxPieceSpeed = 0;
   ObstaclePart::allObstacles.clear();
 });
 // The sound counts outlive a level whose sounds were still playing when it ended.
@@ -78,6 +79,15 @@ platform::Routine BreakableStructure::CheckParts() {
     }
     if (countDisableParts == static_cast<int>(bodyes.size())) object().SetActive(false);
     co_await platform::Wait::NextFrame();
+  }
+}
+
+void BreakableStructure::OnPhysicsStep() {
+  if (!released_) return;
+  for (auto& ref : bodyes) {
+    const platform::RigidBody* piece = ref.get();
+    if (piece && piece->simulated() && piece->isActiveAndEnabled())
+      maxPieceSpeed = std::max(maxPieceSpeed, piece->velocity().Length());
   }
 }
 
@@ -204,8 +214,11 @@ void ObstaclePart::OnContactStay(const platform::Collision& collision) {
 void ObstaclePart::OnContactEnd(const platform::Collision&) { countContact = 0; }
 
 void ObstaclePart::OnContactBegin(const platform::Collision& collision) {
+  // Every contact the piece began in the step is delivered after it, the later ones after the first
+  // had already switched the collider off: the piece is thrown once.
+  if (!collider || !collider->enabled()) return;
   if (GetCountContacts() < kContactBudget) return;
-  if (collider) collider->SetEnabled(false);
+  collider->SetEnabled(false);
   countContact = 0;
   StartRoutine(DelayEnableCollider());
   if (body) {

@@ -95,6 +95,7 @@ platform::Json DumpWorld() {
   return {{"obstacles", {{"total", obstacles}, {"broken", broken}}},
           {"towers", {{"total", towers}, {"collapsed", collapsed}}},
           {"piecesSwitchedOff", switchedOff},
+          {"maxPieceSpeed", BreakableStructure::maxPieceSpeed},
           {"pool", pool},
           {"bloodActive", Blood::countParticleSys},
           {"obstacleSounds", DestructabaleObstacle::countSounds},

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/log.h"
 #include "platform/physics/src/internal.h"
@@ -39,7 +40,7 @@ b2Body* RigidBody::box2dBody() const { return link_ ? link_->body : nullptr; }
 b2Body* RigidBody::EnsureBody() {
   if (link_) return link_->body;
   WorldImpl* w = WorldImpl::Current();
-  if (!w || !isActiveAndEnabled() || destroyPending() || object().isTemplate()) return nullptr;
+  if (!w || takenOut_ || !isActiveAndEnabled() || destroyPending() || object().isTemplate()) return nullptr;
   if (w->DeferIfLocked(*this, [this] { EnsureBody(); })) return nullptr;
   Transform& t = transform();
   Vec3 p = t.position();
@@ -92,6 +93,20 @@ void RigidBody::DestroyBody(bool rehome) {
   if (rehome)
     for (Collider* c : cols)
       if (c->isActiveAndEnabled()) c->Attach();
+}
+
+void RigidBody::TakeOut() {
+  if (takenOut_ || !link_) return;
+  const b2Body* b = link_->body;
+  b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+  char state[160];
+  std::snprintf(state, sizeof state, "at (%g, %g), moving (%g, %g), turning %g deg/s", p.x, p.y, v.x, v.y,
+                b->GetAngularVelocity() * kRadToDeg);
+  Log::Error(object().Path() + ": taken out of the physics world: its state left the world's bounds or " +
+             "stopped being a number (" + state + ")");
+  takenOut_ = true;
+  ++WorldImpl::Current()->takenOut;
+  DestroyBody(false);
 }
 
 void RigidBody::ForgetWorld() {
@@ -263,7 +278,20 @@ Vec2 RigidBody::velocity() const {
   b2Body* b = box2dBody();
   return b ? FromB2(b->GetLinearVelocity()) : pendingVelocity_;
 }
+bool RigidBody::RefusedNotANumber(std::initializer_list<float> values, const char* what) {
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      // Box2D would spread it to every body near this one within the step; the script's value goes.
+      if (!reportedNotANumber_)
+        Log::Error(object().Path() + ": ignored a " + what + " that is not a finite number");
+      reportedNotANumber_ = true;
+      return true;
+    }
+  return false;
+}
+
 void RigidBody::SetVelocity(Vec2 v) {
+  if (RefusedNotANumber({v.x, v.y}, "velocity")) return;
   pendingVelocity_ = v;
   if (b2Body* b = box2dBody()) b->SetLinearVelocity(ToB2(v));
 }
@@ -272,6 +300,7 @@ float RigidBody::angularVelocity() const {
   return b ? b->GetAngularVelocity() * kRadToDeg : pendingAngularVelocity_;
 }
 void RigidBody::SetAngularVelocity(float dps) {
+  if (RefusedNotANumber({dps}, "angular velocity")) return;
   pendingAngularVelocity_ = dps;
   if (b2Body* b = box2dBody()) b->SetAngularVelocity(dps * kDegToRad);
 }
@@ -297,7 +326,7 @@ void RigidBody::WakeUp() {
 
 void RigidBody::ApplyForce(Vec2 f, ForceMode mode) {
   b2Body* b = box2dBody();
-  if (!b) return;
+  if (!b || RefusedNotANumber({f.x, f.y}, "force")) return;
   if (mode == ForceMode::Force)
     b->ApplyForceToCenter(ToB2(f), true);
   else
@@ -305,7 +334,7 @@ void RigidBody::ApplyForce(Vec2 f, ForceMode mode) {
 }
 void RigidBody::ApplyForceAtPoint(Vec2 f, Vec2 p, ForceMode mode) {
   b2Body* b = box2dBody();
-  if (!b) return;
+  if (!b || RefusedNotANumber({f.x, f.y, p.x, p.y}, "force")) return;
   if (mode == ForceMode::Force)
     b->ApplyForce(ToB2(f), ToB2(p), true);
   else
@@ -313,7 +342,7 @@ void RigidBody::ApplyForceAtPoint(Vec2 f, Vec2 p, ForceMode mode) {
 }
 void RigidBody::ApplyTorque(float t, ForceMode mode) {
   b2Body* b = box2dBody();
-  if (!b) return;
+  if (!b || RefusedNotANumber({t}, "torque")) return;
   if (mode == ForceMode::Force)
     b->ApplyTorque(t, true);
   else

@@ -142,6 +142,8 @@ struct WorldImpl : b2ContactListener, b2DestructionListener, b2ContactFilter {
   double lastStepMs = 0, lastFixedStepMs = 0;
   // The run's peaks, taken after every step.
   int maxBodies = 0, maxAwakeBodies = 0, maxContacts = 0;
+  // Bodies taken out of the world because their state ran away.
+  int takenOut = 0;
 
   static WorldImpl* Current();
 
@@ -159,6 +161,8 @@ struct WorldImpl : b2ContactListener, b2DestructionListener, b2ContactFilter {
   // The step.
   void Step(float dt);
   void Sync();
+  /// Takes out every body whose state stopped being finite or left the world's limits.
+  void TakeOutRunaways();
   void WriteBack();
   void QueueStays();
   void Dispatch();

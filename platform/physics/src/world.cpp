@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -237,6 +238,23 @@ void WorldImpl::Sync() {
       }
     }
   }
+}
+
+void WorldImpl::TakeOutRunaways() {
+  // One body whose state is no longer a number spreads it to everything it touches in the next step
+  // (and Box2D's time-of-impact solver then never ends), so it leaves before anyone reads it.
+  const float limit = settings.worldLimit;
+  auto bad = [limit](float v) { return !std::isfinite(v) || std::fabs(v) > limit; };
+  std::vector<RigidBody*> runaways;
+  for (BodyLink* l : links) {
+    const b2Body* b = l->body;
+    if (!l->rigid || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+    b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+    if (bad(p.x) || bad(p.y) || !std::isfinite(b->GetAngle()) || !std::isfinite(v.x) || !std::isfinite(v.y) ||
+        !std::isfinite(b->GetAngularVelocity()))
+      runaways.push_back(l->rigid);
+  }
+  for (RigidBody* r : runaways) r->TakeOut();
 }
 
 void WorldImpl::WriteBack() {
@@ -487,6 +505,7 @@ void WorldImpl::Step(float dt) {
     for (auto& [ref, fn] : calls)
       if (ref) fn();
   }
+  TakeOutRunaways();
   WriteBack();
   QueueStays();
   Dispatch();
@@ -538,6 +557,7 @@ void PhysicsWorld::OnSceneBuilding(const std::string&) {
   fresh->maxBodies = old.maxBodies;
   fresh->maxAwakeBodies = old.maxAwakeBodies;
   fresh->maxContacts = old.maxContacts;
+  fresh->takenOut = old.takenOut;
   impl_ = std::move(fresh);
 }
 
@@ -573,7 +593,8 @@ nlohmann::json PhysicsWorld::PerfReport() const {
           {"contacts", contactCount()},
           {"maxBodies", impl_->maxBodies},
           {"maxAwakeBodies", impl_->maxAwakeBodies},
-          {"maxContacts", impl_->maxContacts}};
+          {"maxContacts", impl_->maxContacts},
+          {"takenOutBodies", impl_->takenOut}};
 }
 
 }  // namespace platform

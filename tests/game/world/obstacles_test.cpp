@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/common/types.h"
+#include "game/world/limbs.h"
 #include "tests/game/world/world_fixture.h"
 
 namespace test {
@@ -29,6 +30,27 @@ class ObstacleTest : public WorldTest {
     platform::SceneObject* placed = rt->AddToScene(std::move(o));
     body->SetVelocity(velocity);
     return placed;
+  }
+  // A piece over the budget that begins several contacts in one step (here it lands on three posts at
+  // once) is thrown once, not once per contact. Debris pieces and limbs share the shape.
+  template <class Part>
+  platform::Vec2 VelocityAfterThrow() {
+    auto* others = MakeObject("Others")->Add<Part>();
+    for (float x : {-0.4f, 0.0f, 0.4f}) {
+      auto* post = MakeObject("Post", {x, -0.55f, 0});
+      post->Add<platform::BoxCollider>()->SetSize({0.2f, 0.2f});
+    }
+    auto* piece = MakeObject("Piece");
+    auto* body = piece->Add<platform::RigidBody>();
+    body->SetMass(1);
+    body->SetGravityScale(0);
+    auto* collider = piece->Add<platform::BoxCollider>();
+    collider->SetSize({1.0f, 1.0f});
+    piece->Add<Part>();
+    others->countContact = 30;
+    for (int i = 0; i < 10 && collider->enabled(); ++i) Frames(1);
+    EXPECT_FALSE(collider->enabled()) << "the piece began its contacts over the budget";
+    return body->velocity();
   }
   static bool AllSimulated(game::BreakableStructure& s, bool on) {
     for (auto* b : Pieces(s))
@@ -218,6 +240,18 @@ TEST_F(ObstacleTest, TheContactBudgetActsFromTheTwentySixthPoint) {
     Run(0.1f);
     EXPECT_TRUE(collider->enabled()) << "back on after half a second";
   }
+}
+
+TEST_F(ObstacleTest, APieceOverTheBudgetIsThrownOncePerStepHoweverManyContactsItBegins) {
+  // Thrown at rest: a debris piece by (-3, 8) x its mass, a limb by (0, 18).
+  platform::Vec2 piece = VelocityAfterThrow<ObstaclePart>();
+  EXPECT_NEAR(piece.x, -3.0f, 0.5f);
+  EXPECT_NEAR(piece.y, 8.0f, 0.8f);
+  rt->LoadSceneNow("Empty");
+  platform::Vec2 limb = VelocityAfterThrow<game::StickPart>();
+  EXPECT_NEAR(limb.x, 0.0f, 0.5f);
+  EXPECT_NEAR(limb.y, 18.0f, 1.8f);
+  rt->LoadSceneNow("Empty");
 }
 
 TEST_F(ObstacleTest, PiecesReportTheirContactsAndLeaveTheRegistryWhenDisabled) {
@@ -539,7 +573,7 @@ namespace {
 TEST_F(ObstacleTest, TheWorldReportCountsWhatWasBrokenAndThePool) {
   Ground();
   auto car = MakeCar({-4, 1});
-  MakeObstacle({0, 0}, 3);
+  auto* obstacle = MakeObstacle({0, 0}, 3);
   auto* far = MakeObstacle({100, 0}, 2);
   MakeStructure<Tower>({6, 0}, 4, {3, 6}, 0, "Tower");
   far->object().SetActive(false);  // switched off structures count too
@@ -552,9 +586,13 @@ TEST_F(ObstacleTest, TheWorldReportCountsWhatWasBrokenAndThePool) {
                    platform::Ref<platform::SceneObject>(&blood)};
   Frames(1);
   game::PoolObjects::Spawn(blood, {0, 0, 0}, 5.0f);
+  EXPECT_EQ(game::DumpWorld()["maxPieceSpeed"], 0.0f) << "frozen pieces are not loose";
   car.body->SetVelocity({20, 0});
   Run(0.6f);
   platform::Json world = game::DumpWorld();
+  const float fastest = world["maxPieceSpeed"];
+  EXPECT_GT(fastest, 0.5f) << "the pieces flew off the car";
+  for (auto* piece : Pieces(*obstacle)) EXPECT_LE(piece->velocity().Length(), fastest);
   EXPECT_EQ(world["obstacles"], (platform::Json{{"total", 2}, {"broken", 1}}));
   EXPECT_EQ(world["towers"], (platform::Json{{"total", 1}, {"collapsed", 1}}));
   EXPECT_EQ(world["piecesSwitchedOff"], 0);

@@ -420,3 +420,67 @@ TEST_F(BodyTest, AnObjectAtAPlaceThatIsNotANumberGetsNoBodyAndOneError) {
 
 }  // namespace
 }  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+// A body whose state runs away is taken out after the step it happened in, with one error naming it, and
+// forces or velocities that are not numbers never reach Box2D (a body at such a place overlaps every
+// other in the broad phase and drags all of them along within the step): the bodies beside it rest on.
+TEST_F(BodyTest, ARunawayBodyIsTakenOutAndNoNumberThatIsNotFiniteReachesTheWorld) {
+  struct Case {
+    const char* name;
+    Vec2 force, velocity;
+    bool takenOut;
+  };
+  const Case cases[] = {{"a force that is not a number", {std::nanf(""), 0}, {}, false},
+                        {"an infinite velocity", {}, {0, INFINITY}, false},
+                        {"a flight out of the world's limits", {}, {0, 90}, true}};
+  PhysicsSettings limited = world->settings();
+  limited.worldLimit = 40;
+  world->SetSettings(limited);
+  Ground();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    std::vector<SceneObject*> boxes;
+    for (float x : {-3.0f, 0.0f, 3.0f}) boxes.push_back(Box("Box", {x, 0.5f}, {1, 1}));
+    SceneObject* above = Box("Runaway", {0, 1.5f}, {1, 1});
+    RunSeconds(0.5f);
+    RigidBody* runaway = above->Get<RigidBody>();
+    runaway->ApplyForce(c.force);
+    if (c.velocity.y != 0) {
+      runaway->SetGravityScale(0);
+      runaway->SetVelocity(c.velocity);
+    }
+    RunSeconds(1.0f);
+    EXPECT_EQ(runaway->takenOut(), c.takenOut);
+    EXPECT_EQ(runaway->box2dBody() == nullptr, c.takenOut);
+    Vec3 kept = above->transform().position();
+    EXPECT_TRUE(std::isfinite(kept.x) && std::isfinite(kept.y) && std::fabs(kept.y) <= 40)
+        << "the object keeps a sound place";
+    for (SceneObject* box : boxes) {
+      RigidBody* body = box->Get<RigidBody>();
+      EXPECT_FALSE(body->takenOut());
+      EXPECT_TRUE(std::isfinite(body->velocity().x) && std::isfinite(body->velocity().y));
+      EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f) << "the boxes rest as before";
+    }
+    above->SetActive(false);
+    above->SetActive(true);
+    RunSeconds(0.2f);
+    if (c.takenOut) EXPECT_EQ(runaway->box2dBody(), nullptr) << "taken out for good";
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("Runaway:", 0), 0u) << errors[0];
+    Log::RemoveSink(sink);
+    for (SceneObject* o : boxes) Destroy(o);
+    Destroy(above);
+    Frame();
+  }
+  EXPECT_EQ(world->PerfReport()["takenOutBodies"], 1);
+}
+
+}  // namespace
+}  // namespace platform::test
