@@ -292,7 +292,8 @@ int Run(const Options& options) {
   try {
     store = std::make_unique<platform::Store>(replaying              ? replayStore
                                               : options.save.empty() ? platform::DefaultStorePath()
-                                                                     : std::filesystem::path(options.save));
+                                                                     : std::filesystem::path(options.save),
+                                              game::CheckStoredValue);
     if (replaying) {
       for (auto& [key, value] : session.data().store) {
         if (auto* i = std::get_if<int>(&value))
