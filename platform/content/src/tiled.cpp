@@ -221,9 +221,11 @@ class TiledMapLoader {
       const std::string s = v.get<std::string>();
       const auto first = s.find_first_not_of(" \t\r\n");
       if (first != std::string::npos && (s[first] == '[' || s[first] == '{')) {
-        Json parsed = Json::parse(s, nullptr, false);
-        if (parsed.is_discarded()) Fail(where, "the text starts like JSON but does not parse: " + s);
-        return parsed;
+        try {
+          return ParseJsonText(s, file_);
+        } catch (const ContentError& e) {
+          Fail(where, "the text starts like JSON but does not parse: " + e.reason);
+        }
       }
       return v;
     }

@@ -381,4 +381,63 @@ TEST_F(TiledMapTest, EveryErrorNamesTheFileTheObjectAndTheReason) {
   EXPECT_NO_THROW(content_.BuildFromTiled(SmallMap(), "maps/Good.tmj", scene));
 }
 
+TEST_F(TiledMapTest, AHostileFileGivesOneContentErrorNeverACrash) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "scrapdrive-hostile-tmj";
+  std::filesystem::create_directories(dir);
+  auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string reason;  // a part of the error's reason
+  } kCases[] = {
+      {"a number beyond a double", R"({"type": "map", "width": 1e400, "layers": []})", "number overflow"},
+      {"50,000 nested group layers",
+       R"({"type": "map", "layers": )" + nested(R"([{"type": "group", "layers": )", "[]", "}]", 50000) + "}",
+       "nested deeper than 100 levels"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / "Hostile.tmj";
+    std::ofstream(file, std::ios::binary) << c.text;
+    try {
+      platform::Scene scene("Hostile");
+      content_.BuildFromTiled(platform::ReadJsonFile(file, "maps/Hostile.tmj"), "maps/Hostile.tmj", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.file, "maps/Hostile.tmj");
+      EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  // JSON text in a property, nested 400,000 deep.
+  {
+    Json map = SmallMap();
+    map["layers"][1]["objects"][0]["properties"].push_back(
+        {{"name", "TiledProbe.label"}, {"type", "string"}, {"value", nested("[", "", "]", 400000)}});
+    platform::Scene scene("Hostile");
+    try {
+      content_.BuildFromTiled(map, "maps/Hostile.tmj", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_NE(e.reason.find("nested deeper than 100 levels"), std::string::npos) << e.what();
+    }
+  }
+  // A file far larger than any level is refused before it is read.
+  const std::filesystem::path huge = dir / "Huge.tmj";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, platform::kMaxContentFileBytes + 1);
+  try {
+    platform::ReadJsonFile(huge, "maps/Huge.tmj");
+    ADD_FAILURE() << "read a huge file";
+  } catch (const platform::ContentError& e) {
+    EXPECT_NE(e.reason.find("larger than"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
