@@ -59,6 +59,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/text.h"
 #include "platform/store/store.h"
 #include "platform/ui/gamepads.h"
 #include "platform/ui/ui_system.h"
@@ -218,6 +219,8 @@ int Run(const Options& options) {
 
   // ---- content and assets ----
   game::RegisterGameTypes();
+  // An installed game brings its own copy of the fonts; a build reads the system's through fontconfig.
+  if (auto data = InstalledDataDir(); !data.empty()) platform::SetFontDirectory((data / "fonts").string());
   platform::SpriteCatalog sprites;
   try {
     platform::ClipCatalog::Clear();
