@@ -461,7 +461,12 @@ void WriteRecording(const std::filesystem::path& path, const Recording& recordin
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) throw RecordingError("cannot write the recording " + path.string());
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);  // a full disk leaves no empty part behind
+      throw RecordingError("cannot write the recording " + path.string());
+    }
   }
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);

@@ -204,10 +204,15 @@ fs::path DefaultStorePath() {
 }
 
 Store::Store(const fs::path& path, ValueCheck check) : path_(path), check_(std::move(check)) {
+  std::error_code ec;
+  const bool existed = fs::symlink_status(path_, ec).type() != fs::file_type::not_found;
   try {
     Open();
   } catch (...) {
     Close();
+    // A file this open created (a full disk refused it) is not left behind, nor are its journal files.
+    if (!existed)
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(path_, suffix), ec);
     throw;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "platform/core/log.h"
 #include "store_test_util.h"
+#include "tests/support/small_disk.h"
 
 namespace platform {
 namespace {
@@ -260,6 +261,30 @@ TEST_F(StoreTest, ASaveWaitsForAnotherProgramsBriefWriteLock) {
             (std::vector<std::vector<std::string>>{{"267"}}));
 }
 
+TEST_F(StoreTest, AFullDiskKeepsTheLastGoodSaveAndLeavesNothingOfARefusedStart) {
+  test::SmallDisk disk;
+  const fs::path folder = dir_ / "disk";
+  if (std::string why = disk.Mount(folder, 512 * 1024); !why.empty()) GTEST_SKIP() << why;
+  Store store(folder / "save.db");
+  store.SetInt("coins", 178);
+  store.Save();
+  disk.Fill();
+
+  store.SetInt("coins", 267);
+  EXPECT_THROW(store.Save(), StoreError);
+  EXPECT_TRUE(store.HasUnsavedChanges()) << "kept for the next try";
+  // A start on the full disk is refused and leaves no file of its own.
+  EXPECT_THROW(Store fresh(folder / "fresh.db"), StoreError);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_FALSE(fs::exists(folder / ("fresh.db" + std::string(suffix)))) << suffix;
+
+  disk.Free();
+  store.Save();
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(RawQuery(folder / "save.db", "SELECT value FROM store WHERE key = 'coins'"),
+            (std::vector<std::vector<std::string>>{{"267"}}));
+}
+
 struct InvalidCase {
   const char* name;
   void (*make)(const fs::path& path);
@@ -379,9 +404,10 @@ TEST_F(StoreTest, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
-    if (c.dropped)
+    if (c.dropped) {
       EXPECT_NE(warnings[0].find("dropped '" + std::string(c.dropped) + "'"), std::string::npos)
           << warnings[0];
+    }
     EXPECT_EQ(Store(path).GetInt("coins"), 10);
   }
 }
