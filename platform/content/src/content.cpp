@@ -137,6 +137,14 @@ void ContentLibrary::Build(const std::string& name, Scene& scene) {
     BuildFromTiled(ReadJsonFile(map, map.string()), map.string(), scene);
     return;
   }
+  // Tiled saves in its XML format unless told otherwise: say how to get the JSON one read here.
+  std::filesystem::path tmx = root_ / "maps" / (name + ".tmx");
+  if (std::filesystem::is_regular_file(tmx, ec))
+    throw ContentError(
+        tmx.string(), "",
+        "maps are read as Tiled JSON (.tmj), not Tiled's XML (.tmx): in Tiled, choose File > Export "
+        "As, the type \"JSON map files\", and save it as " +
+            name + ".tmj beside it");
   std::filesystem::path file = root_ / "scenes" / (name + ".json");
   BuildFromJson(ReadJsonFile(file, file.string()), file.string(), scene);
 }

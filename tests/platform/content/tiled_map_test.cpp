@@ -11,6 +11,7 @@
 
 #include "platform/content/content.h"
 #include "platform/content/tiled.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -379,6 +380,34 @@ TEST_F(TiledMapTest, EveryErrorNamesTheFileTheObjectAndTheReason) {
   // The unbroken map loads.
   platform::Scene scene("Good");
   EXPECT_NO_THROW(content_.BuildFromTiled(SmallMap(), "maps/Good.tmj", scene));
+}
+
+TEST_F(TiledMapTest, TileLayersAreSaidOnceAndAnXmlMapSaysHowToExportIt) {
+  std::vector<std::string> warnings;
+  int sink = platform::Log::AddSink([&](platform::LogLevel level, std::string_view line) {
+    if (level == platform::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  Load("Level");  // its sketch is a tile layer
+  platform::Log::RemoveSink(sink);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("layers of kind tilelayer are not read"), std::string::npos) << warnings[0];
+
+  // A content folder whose level was saved in Tiled's own XML format.
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "scrapdrive-tmx";
+  std::filesystem::remove_all(root);
+  std::filesystem::copy(kDir, root, std::filesystem::copy_options::recursive);
+  std::filesystem::rename(root / "maps" / "Level.tmj", root / "maps" / "Level.tmx");
+  platform::ContentLibrary library(root);
+  platform::Scene scene("Level");
+  try {
+    library.Build("Level", scene);
+    ADD_FAILURE() << "built from a .tmx";
+  } catch (const platform::ContentError& e) {
+    EXPECT_EQ(e.file, (root / "maps" / "Level.tmx").string());
+    EXPECT_NE(e.reason.find("File > Export As"), std::string::npos) << e.what();
+    EXPECT_NE(e.reason.find("Level.tmj"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(TiledMapTest, AHostileFileGivesOneContentErrorNeverACrash) {
