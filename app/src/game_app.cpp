@@ -307,6 +307,10 @@ int Run(const Options& options) {
       store->Save();
     }
   } catch (const platform::StoreError& e) {
+    // A refused start (another instance, a read-only or full disk). Started from the desktop menu
+    // there is no terminal to read the line in: a window says it too, where one can be shown.
+    if (!options.headless && !::isatty(STDERR_FILENO))
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Scrapdrive cannot start", e.what(), nullptr);
     return fail(e.what());
   }
   platform::HostInbox inbox;
