@@ -104,6 +104,24 @@ TEST_F(SettingsTest, ABadFileIsKeptAsideAndTheDefaultsAreUsed) {
   }
 }
 
+TEST_F(SettingsTest, AHugeFileIsKeptAsideUnreadAndAFolderLeftAsItIs) {
+  Write("{}");
+  fs::resize_file(File(), game::kMaxSettingsBytes + 1);
+  std::string message;
+  EXPECT_EQ(game::LoadSettings(File(), &message), Settings{});
+  EXPECT_NE(message.find("larger than 256 KiB"), std::string::npos) << message;
+  EXPECT_EQ(fs::file_size(File().string() + ".invalid-1"), game::kMaxSettingsBytes + 1);
+
+  // --settings naming a folder: the player's folder is never renamed.
+  fs::create_directories(File());
+  std::ofstream(File() / "notes.txt") << "mine";
+  message.clear();
+  EXPECT_EQ(game::LoadSettings(File(), &message), Settings{});
+  EXPECT_NE(message.find("is not a settings file"), std::string::npos) << message;
+  EXPECT_EQ(Slurp(File() / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(File().string() + ".invalid-2"));
+}
+
 TEST_F(SettingsTest, RebindingRefusesReservedKeysAndKeysOfOtherActions) {
   struct Case {
     const char* action;
