@@ -32,6 +32,8 @@ struct Config {
   fs::path file;
   std::function<void(const Settings&)> applier;
   int revision = 0;
+  // A save that keeps failing (a full disk) is said once, until one succeeds again.
+  bool saveFailing = false;
 };
 Config& TheConfig() {
   static Config config;
@@ -326,10 +328,14 @@ void GameSettings::Use(const Settings& s) {
 void GameSettings::Set(const Settings& s) {
   Use(s);
   if (TheConfig().file.empty()) return;
+  Config& config = TheConfig();
   try {
-    SaveSettings(s, TheConfig().file);
+    SaveSettings(s, config.file);
+    if (config.saveFailing) platform::Log::Info("settings: saved again");
+    config.saveFailing = false;
   } catch (const SettingsError& e) {
-    platform::Log::Warning(e.what());
+    if (!config.saveFailing) platform::Log::Warning(e.what());
+    config.saveFailing = true;
   }
 }
 
