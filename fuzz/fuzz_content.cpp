@@ -14,8 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   fuzz::World& world = fuzz::TheWorld();
-  platform::Json doc = platform::Json::parse(data + 1, data + size, nullptr, false);
-  if (doc.is_discarded()) return 0;
+  // Parsed as the game reads content files: a file that does not parse is a ContentError too.
+  platform::Json doc;
+  try {
+    doc = platform::ParseJsonText(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz");
+  } catch (const platform::ContentError&) {
+    return 0;
+  }
   switch (data[0] % 4) {
     case 0:  // project.json
       try {

@@ -59,6 +59,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/text.h"
 #include "platform/store/store.h"
 #include "platform/ui/gamepads.h"
 #include "platform/ui/ui_system.h"
@@ -234,6 +235,8 @@ int Run(const Options& options) {
 
   // ---- content and assets ----
   game::RegisterGameTypes();
+  // An installed game brings its own copy of the fonts; a build reads the system's through fontconfig.
+  if (auto data = InstalledDataDir(); !data.empty()) platform::SetFontDirectory((data / "fonts").string());
   platform::SpriteCatalog sprites;
   try {
     platform::ClipCatalog::Clear();
@@ -308,7 +311,8 @@ int Run(const Options& options) {
   try {
     store = std::make_unique<platform::Store>(replaying              ? replayStore
                                               : options.save.empty() ? platform::DefaultStorePath()
-                                                                     : std::filesystem::path(options.save));
+                                                                     : std::filesystem::path(options.save),
+                                              game::CheckStoredValue);
     if (replaying) {
       for (auto& [key, value] : session.data().store) {
         if (auto* i = std::get_if<int>(&value))
@@ -319,6 +323,10 @@ int Run(const Options& options) {
       store->Save();
     }
   } catch (const platform::StoreError& e) {
+    // A refused start (another instance, a read-only or full disk). Started from the desktop menu
+    // there is no terminal to read the line in: a window says it too, where one can be shown.
+    if (!options.headless && !::isatty(STDERR_FILENO))
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Scrapdrive cannot start", e.what(), nullptr);
     return fail(e.what());
   }
   platform::HostInbox inbox;

@@ -13,6 +13,7 @@
 #include "game/level/level_manager.h"
 #include "game/level/ui.h"
 #include "game/vehicle/car.h"
+#include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
@@ -39,10 +40,22 @@ std::optional<PoseTrack> ReadBest(const std::filesystem::path& folder, const std
   std::error_code ec;
   const std::filesystem::path file = DriveFile(folder, map, true);
   if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  // A bad file is only a missing ghost, said once; the next best drive replaces it.
+  auto ignore = [&](const std::string& why) -> std::optional<PoseTrack> {
+    platform::Log::Warning("ignored the ghost of " + map + ": " + why);
+    return std::nullopt;
+  };
   try {
-    return ReadRecording(file).track;
-  } catch (const RecordingError&) {
-    return std::nullopt;  // a damaged drive is only a missing ghost; the next best drive replaces it
+    Recording recording = ReadRecording(file);
+    if (!recording.track)
+      return ignore(file.string() + ": a whole run's recording, not one drive of a level");
+    if (recording.track->map != map)
+      return ignore(file.string() + ": a drive of " + recording.track->map + ", not of " + map);
+    return std::move(recording.track);
+  } catch (const RecordingError& e) {
+    return ignore(e.what());
+  } catch (const std::exception& e) {
+    return ignore(file.string() + ": " + e.what());
   }
 }
 

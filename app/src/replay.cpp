@@ -461,7 +461,12 @@ void WriteRecording(const std::filesystem::path& path, const Recording& recordin
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) throw RecordingError("cannot write the recording " + path.string());
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);  // a full disk leaves no empty part behind
+      throw RecordingError("cannot write the recording " + path.string());
+    }
   }
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
@@ -472,9 +477,25 @@ void WriteRecording(const std::filesystem::path& path, const Recording& recordin
 }
 
 Recording ReadRecording(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw RecordingError(path.string() + (std::filesystem::exists(path, ec)
+                                              ? ": not a recording file (a folder or a device)"
+                                              : ": cannot read the recording"));
+  if (std::filesystem::file_size(path, ec) > kMaxRecordingBytes)
+    throw RecordingError(path.string() + ": larger than " + std::to_string(kMaxRecordingBytes >> 20) +
+                         " MiB, not a recording");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw RecordingError(path.string() + ": cannot read the recording");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read up to the cap only: the file may grow while it is read.
+  std::vector<std::uint8_t> bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > kMaxRecordingBytes)
+      throw RecordingError(path.string() + ": larger than " + std::to_string(kMaxRecordingBytes >> 20) +
+                           " MiB, not a recording");
+  }
   try {
     return DecodeRecording(bytes);
   } catch (const RecordingError& e) {

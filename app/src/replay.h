@@ -140,8 +140,10 @@ Recording DecodeRecording(const std::vector<std::uint8_t>& bytes);
 /// Writes the file (through a temporary beside it, so a half-written file never replaces a good one).
 /// Throws RecordingError when it cannot.
 void WriteRecording(const std::filesystem::path& path, const Recording& recording);
-/// Throws RecordingError, its message starting with the path.
+/// Throws RecordingError, its message starting with the path: also for a folder or a device, and for a
+/// file larger than kMaxRecordingBytes (far beyond an hour's drive).
 Recording ReadRecording(const std::filesystem::path& path);
+inline constexpr std::uintmax_t kMaxRecordingBytes = 256u << 20;
 
 /// A hash of every file under these folders (paths and bytes, in path order): the content and the art
 /// that decide the simulation. A missing folder hashes as empty.

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "game/common/types.h"
@@ -95,6 +96,10 @@ void DecodeMaps(std::string_view text, MapsState& maps);
 std::string KeepStoredTail(std::string encoded, std::size_t count, std::string_view stored);
 
 // ---- Values read at each use.
+
+/// Why a value found in the save file is not one the game writes ("" when it is): a negative coin
+/// account. Given to platform::Store so that such a value is dropped at opening, with the file kept aside.
+std::string CheckStoredValue(const std::string& key, const std::variant<int, std::string>& value);
 
 /// The coin account ("coins"), 0 when absent.
 int CurrentCoins();

@@ -19,6 +19,7 @@
 // The gamepad's controls are fixed: the right trigger or the left stick pushed right is gas, the left
 // trigger or the stick pushed left the brake, the shoulder buttons tilt, Start pauses, B goes back.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,9 +76,11 @@ std::optional<std::string> Rebind(Settings& settings, const std::string& action,
 /// $XDG_CONFIG_HOME/scrapdrive/settings.json, or ~/.config/scrapdrive/settings.json.
 std::filesystem::path DefaultSettingsPath();
 
-/// Reads the file. No file: the defaults, silently. A bad file: renamed to settings.json.invalid-N
-/// (the first free N), the defaults are used and `message` gets one line saying so.
+/// Reads the file. No file: the defaults, silently. A bad file (also one over kMaxSettingsBytes, which
+/// is not read): renamed to settings.json.invalid-N (the first free N), the defaults are used and
+/// `message` gets one line saying so. A folder or device at the path is left as it is, with that line.
 Settings LoadSettings(const std::filesystem::path& path, std::string* message);
+inline constexpr std::uintmax_t kMaxSettingsBytes = 256u << 10;
 
 /// Writes the file atomically: a temporary file beside it, flushed to disk, renamed over it, and the
 /// folder flushed, so a crash leaves the old file or the new one, never a mix. Creates the folder

@@ -16,6 +16,7 @@
 // the file, the place (a JSON pointer) and the reason, and stops the load.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -85,7 +86,13 @@ class ContentLibrary : public SceneSource {
 
 /// Parses a project file's JSON. Throws ContentError naming `fileLabel`.
 ProjectSettings ParseProjectSettings(const Json& doc, const std::string& fileLabel);
-/// Reads and parses a JSON file. Throws ContentError with the parser's line and column.
+/// Reads and parses a JSON file (ParseJsonText). Throws ContentError with the parser's line and column, or
+/// when the file is larger than kMaxContentFileBytes.
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& fileLabel);
+/// Parses JSON text the way content files are read: nesting deeper than kMaxJsonNesting, and a number
+/// beyond a double's range, are errors like a syntax error. Throws ContentError naming `fileLabel`.
+Json ParseJsonText(const std::string& text, const std::string& fileLabel);
+inline constexpr int kMaxJsonNesting = 100;
+inline constexpr std::uintmax_t kMaxContentFileBytes = 64u << 20;
 
 }  // namespace platform

@@ -56,7 +56,8 @@ struct TextSettings {
 /// by content, style and pixel size and released some frames after their last use.
 TextLayout LayoutText(const std::string& utf8, const TextSettings& settings, float pixelsPerUnit);
 
-/// Where the fonts come from (default /usr/share/fonts/truetype/dejavu).
+/// A folder with the game's own copy of the DejaVu Sans files (an installed game's data). A face not
+/// found there, or every face when no folder is set, comes from fontconfig.
 void SetFontDirectory(const std::string& dir);
 /// Drops cached runs unused for a while; the renderer calls it once per drawn frame.
 void SweepTextCache();

@@ -9,12 +9,15 @@
 //   store(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int','string')), value NOT NULL)
 // with integers stored as SQLite integers and strings as text.
 //
-// Opening takes an exclusive lock (flock on "<file>.lock" beside it), so a second instance on the same
-// file, in this or another process, is refused. A file that is not a valid store is renamed to
-// "<file>.invalid-<n>" (never deleted) and a fresh store starts, with a warning through platform::Log.
-// The file, its journal files and the lock file get mode 0600.
+// Opening takes an exclusive lock (flock on the database file itself), so a second instance on the same
+// file, in this or another process, is refused, whether it names the file by the same path or through a
+// link. A file that is not a valid store, or that holds a value that is not valid, is renamed to
+// "<file>.invalid-<n>" (never deleted) and a fresh store starts with every valid value of the old one, with
+// one warning through platform::Log naming what was dropped. The file and its journal files get mode 0600.
+// A save waits a few seconds for another program's write lock before it fails.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -38,9 +41,14 @@ std::filesystem::path DefaultStorePath();
 
 class Store {
  public:
+  using Value = std::variant<int, std::string>;
+  /// Says why a stored value is not valid for its key, or "" when it is. A value that fails is dropped
+  /// at opening like a value of the wrong type.
+  using ValueCheck = std::function<std::string(const std::string& key, const Value& value)>;
+
   /// Opens the store at `path`, creating the file and missing parent directories. Throws StoreError when
   /// the file cannot be opened or locked (another instance holds it). An invalid file is moved aside.
-  explicit Store(const std::filesystem::path& path);
+  explicit Store(const std::filesystem::path& path, ValueCheck check = {});
   /// Closes without saving: writes since the last Save() are dropped.
   ~Store();
   Store(const Store&) = delete;
@@ -66,18 +74,20 @@ class Store {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  using Value = std::variant<int, std::string>;
   /// Every key with its current value (saved or not), sorted by key.
   const std::map<std::string, Value>& Entries() const { return values_; }
 
  private:
   void Open();
-  void OpenDatabase();
+  void LockFile();
+  // Returns how many values were carried over from a file moved aside (they are pending).
+  size_t OpenDatabase();
   void Close();
   bool StillOurFile() const;
   void RecreateFile();
 
   std::filesystem::path path_;
+  ValueCheck check_;
   int lockFd_ = -1;
   sqlite3* db_ = nullptr;
   // The file that was opened, to notice when it is deleted or replaced while the game runs.

@@ -6,10 +6,12 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/src/drives.h"
@@ -292,5 +294,71 @@ TEST(Ghost, OnlyAFasterFinishReplacesTheBestDrive) {
       EXPECT_EQ(best, last) << "the faster finish is the new best";
     else
       EXPECT_EQ(best, plantedBytes) << "the best stays";
+  }
+}
+
+TEST(Ghost, ABadGhostFileIsIgnoredWithOneWarningAndABadReplayRefusedWithOneLine) {
+  std::string save = test::TempPath("ghost_bad.db");
+  std::filesystem::path drives = app::DrivesFolder(save);
+  const std::filesystem::path best = app::DriveFile(drives, "Map_1", true);
+  auto write = [&](const app::Recording& recording) {
+    auto bytes = app::EncodeRecording(recording);
+    std::ofstream(best, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  app::PoseTrack map2;
+  map2.map = "Map_2";
+  map2.finishTime = 30;
+  map2.parts = {"Car_1"};
+  map2.poses.resize(300, {10, 1, 0});
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* warning;
+  } kCases[] = {
+      {"a folder", [&] { std::filesystem::create_directories(best); }, "not a recording file"},
+      {"a drive of another map",
+       [&] {
+         app::Recording drive;
+         drive.scene = "Map_2";
+         drive.track = map2;
+         write(drive);
+       },
+       "a drive of Map_2, not of Map_1"},
+      {"a whole run's recording",
+       [&] {
+         app::Recording run;
+         run.scene = "Map_1";
+         write(run);
+       },
+       "a whole run's recording"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(save);
+    std::filesystem::remove_all(drives);
+    std::filesystem::create_directories(drives);
+    c.make();
+    std::string report = test::TempPath("ghost_bad.json");
+    auto r = test::RunScrapdrive({"--headless", "--scene", "Map_1", "--autopilot", "--seconds", "5", "--save",
+                                  save, "--report", report});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json drive = json::parse(test::Slurp(report));
+    EXPECT_FALSE(drive.contains("ghost"));
+    EXPECT_GT(drive["car"]["x"].get<double>(), 1.0) << "the drive itself goes on";
+    size_t warnings = 0;
+    for (size_t at = r.err.find("ignored the ghost"); at != std::string::npos;
+         at = r.err.find("ignored the ghost", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, 1u) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+  }
+  // Replaying what is no recording file: one line and status 2.
+  for (const std::string& bad : {drives.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(bad);
+    auto r = test::RunScrapdrive({"--headless", "--replay", bad});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("not a recording file"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }

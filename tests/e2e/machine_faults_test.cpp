@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -477,4 +479,35 @@ TEST(MachineFaults, NoSoundDeviceNoFontsNoDisplaySaidOnceThenQuiet) {
     EXPECT_EQ(r["frames"], 150);
     EXPECT_EQ(r["scene"].get<std::string>().rfind("Map_", 0), 0u) << r["scene"];
   }
+}
+
+TEST(MachineFaults, ARefusedStartInAWindowSaysItInAMessageBoxAndOnTheTerminalLine) {
+  scrapdrive::testing::VirtualDisplay display(1280, 720);
+  if (!display.ok()) GTEST_SKIP() << "no Xvfb display";
+  const fs::path save = Folder("refused_window") / "save.db";
+  platform::Store holder(save);  // another instance holds the save
+  // Started as from the desktop menu: stderr is no terminal. The X libraries' own allocations are not
+  // the game's.
+  test::Running run =
+      test::StartScrapdrive({"--scene", "Garage", "--save", save.string()}, {"ASAN_OPTIONS=detect_leaks=0"});
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The box is a plain X window of the game's own (no window manager runs): found by its title.
+    if (FILE* p = ::popen("xwininfo -root -tree 2>/dev/null", "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, p))
+        if (std::strstr(line, "\"Scrapdrive cannot start\"")) window = std::strtok(line, " ");
+      ::pclose(p);
+    }
+  }
+  EXPECT_FALSE(window.empty()) << "no message box was shown";
+  // The box's default button takes Return; without a box the game has ended already.
+  if (!window.empty()) {
+    EXPECT_EQ(std::system(("xdotool key --window " + window + " Return >/dev/null 2>&1").c_str()), 0);
+  }
+  test::RunResult r = run.Wait();
+  EXPECT_EQ(r.status, 2) << Lines(r.err);
+  EXPECT_EQ(test::CountLines(r.err), 1) << Lines(r.err);
+  EXPECT_NE(r.err.find("in use by another running instance"), std::string::npos) << Lines(r.err);
 }

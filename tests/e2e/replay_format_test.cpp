@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "app/src/replay.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -150,6 +152,21 @@ TEST(RecordingFormat, EveryTruncationAndEveryFlippedByteIsRefused) {
   auto longer = bytes;
   longer.push_back(0);
   EXPECT_THROW(app::DecodeRecording(longer), app::RecordingError);
+}
+
+TEST(RecordingFormat, AFullDiskKeepsTheOldRecordingAndLeavesNoPart) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("scrapdrive-full-disk-" + std::to_string(::getpid()));
+  test::SmallDisk disk;
+  if (std::string why = disk.Mount(folder, 256 * 1024); !why.empty()) GTEST_SKIP() << why;
+  const std::filesystem::path file = folder / "Map_1-last.rec";
+  app::WriteRecording(file, Sample());
+  disk.Fill();
+  app::Recording longer = Sample();
+  longer.frames.resize(200000, {0.5f, 1, {}});  // a drive too long for what is left
+  EXPECT_THROW(app::WriteRecording(file, longer), app::RecordingError);
+  EXPECT_FALSE(std::filesystem::exists(folder / "Map_1-last.rec.part"));
+  EXPECT_EQ(app::ReadRecording(file), Sample()) << "the last good recording stays";
 }
 
 TEST(RecordingFormat, MessagesSayWhatIsWrong) {

@@ -194,6 +194,12 @@ std::string KeepStoredTail(std::string encoded, std::size_t count, std::string_v
 
 // ---- Values read at each use.
 
+std::string CheckStoredValue(const std::string& key, const std::variant<int, std::string>& value) {
+  const int* number = std::get_if<int>(&value);
+  if (key == keys::kCoins && number && *number < 0) return "a negative coin account";
+  return "";
+}
+
 int CurrentCoins() { return Prefs().GetInt(keys::kCoins, 0); }
 
 void SetCurrentCoins(int coins) {

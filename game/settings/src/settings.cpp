@@ -32,6 +32,8 @@ struct Config {
   fs::path file;
   std::function<void(const Settings&)> applier;
   int revision = 0;
+  // A save that keeps failing (a full disk) is said once, until one succeeds again.
+  bool saveFailing = false;
 };
 Config& TheConfig() {
   static Config config;
@@ -203,19 +205,29 @@ fs::path DefaultSettingsPath() {
 }
 
 Settings LoadSettings(const fs::path& path, std::string* message) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A folder (or a device) is not ours to move: it is left as it is.
+    if (message) *message = "settings: " + path.string() + " is not a settings file, using the defaults";
+    return Settings{};
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return Settings{};
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
   try {
+    // A settings file is a few hundred bytes: a huge one is not read into memory.
+    if (fs::file_size(path, ec) > kMaxSettingsBytes)
+      throw std::runtime_error("larger than " + std::to_string(kMaxSettingsBytes >> 10) + " KiB");
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
     Json j = Json::parse(text.str());
     return Settings::FromJson(j);
   } catch (const std::exception& e) {
+    in.close();
     std::string reason = e.what();
     if (dynamic_cast<const Json::exception*>(&e)) reason = "not valid JSON";
     fs::path aside;
-    std::error_code ec;
     for (int n = 1;; ++n) {
       aside = path.string() + ".invalid-" + std::to_string(n);
       if (!fs::exists(aside, ec)) break;
@@ -316,10 +328,14 @@ void GameSettings::Use(const Settings& s) {
 void GameSettings::Set(const Settings& s) {
   Use(s);
   if (TheConfig().file.empty()) return;
+  Config& config = TheConfig();
   try {
-    SaveSettings(s, TheConfig().file);
+    SaveSettings(s, config.file);
+    if (config.saveFailing) platform::Log::Info("settings: saved again");
+    config.saveFailing = false;
   } catch (const SettingsError& e) {
-    platform::Log::Warning(e.what());
+    if (!config.saveFailing) platform::Log::Warning(e.what());
+    config.saveFailing = true;
   }
 }
 

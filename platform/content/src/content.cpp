@@ -19,17 +19,41 @@ int ProjectSettings::LayerByName(const std::string& n) const {
 // ---- files ----
 
 Json ReadJsonFile(const std::filesystem::path& path, const std::string& fileLabel) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec) &&
+      std::filesystem::file_size(path, ec) > kMaxContentFileBytes)
+    throw ContentError(
+        fileLabel, "",
+        "the file is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB: not a content file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(fileLabel, "", "cannot read the file");
+  if (!in || std::filesystem::is_directory(path, ec))
+    throw ContentError(fileLabel, "", "cannot read the file");
   std::stringstream ss;
   ss << in.rdbuf();
+  return ParseJsonText(ss.str(), fileLabel);
+}
+
+Json ParseJsonText(const std::string& text, const std::string& fileLabel) {
+  struct TooDeep {};
   try {
-    return Json::parse(ss.str());
+    // Refused while parsing, so a hostile file never builds a tree deep enough to overflow the stack of
+    // whatever walks it later.
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonNesting) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw ContentError(fileLabel, "", "nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
   } catch (const Json::parse_error& e) {
     // e.what() carries the line and column.
     std::string what = e.what();
     auto at = what.find("parse error");
     throw ContentError(fileLabel, "", at == std::string::npos ? what : what.substr(at));
+  } catch (const Json::exception& e) {
+    // A number beyond a double's range ("1e400").
+    std::string what = e.what();
+    auto at = what.find("] ");
+    throw ContentError(fileLabel, "", at == std::string::npos ? what : what.substr(at + 2));
   }
 }
 
@@ -113,6 +137,14 @@ void ContentLibrary::Build(const std::string& name, Scene& scene) {
     BuildFromTiled(ReadJsonFile(map, map.string()), map.string(), scene);
     return;
   }
+  // Tiled saves in its XML format unless told otherwise: say how to get the JSON one read here.
+  std::filesystem::path tmx = root_ / "maps" / (name + ".tmx");
+  if (std::filesystem::is_regular_file(tmx, ec))
+    throw ContentError(
+        tmx.string(), "",
+        "maps are read as Tiled JSON (.tmj), not Tiled's XML (.tmx): in Tiled, choose File > Export "
+        "As, the type \"JSON map files\", and save it as " +
+            name + ".tmj beside it");
   std::filesystem::path file = root_ / "scenes" / (name + ".json");
   BuildFromJson(ReadJsonFile(file, file.string()), file.string(), scene);
 }

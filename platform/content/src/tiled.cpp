@@ -14,6 +14,7 @@
 
 #include "platform/content/content.h"
 #include "platform/content/src/file_loader.h"
+#include "platform/core/log.h"
 
 namespace platform {
 namespace {
@@ -151,6 +152,12 @@ class TiledMapLoader {
     ReadMapProperties(doc);
     if (!doc.contains("layers") || !doc["layers"].is_array()) Fail("map", "expected \"layers\": [...]");
     CollectLayers(doc["layers"]);
+    if (!ignoredLayers_.empty()) {
+      std::string kinds;
+      for (const std::string& kind : ignoredLayers_) kinds += (kinds.empty() ? "" : ", ") + kind;
+      Log::Warning(file_ + ": layers of kind " + kinds +
+                   " are not read (a level is built from object layers)");
+    }
 
     // Every object first, so that parents and references may point anywhere in the map.
     for (Entry& e : entries_) {
@@ -221,9 +228,11 @@ class TiledMapLoader {
       const std::string s = v.get<std::string>();
       const auto first = s.find_first_not_of(" \t\r\n");
       if (first != std::string::npos && (s[first] == '[' || s[first] == '{')) {
-        Json parsed = Json::parse(s, nullptr, false);
-        if (parsed.is_discarded()) Fail(where, "the text starts like JSON but does not parse: " + s);
-        return parsed;
+        try {
+          return ParseJsonText(s, file_);
+        } catch (const ContentError& e) {
+          Fail(where, "the text starts like JSON but does not parse: " + e.reason);
+        }
       }
       return v;
     }
@@ -281,6 +290,9 @@ class TiledMapLoader {
       Fail(where, "unknown class " + Quote(name) + " (no template content/templates/" + name + ".json)");
   }
 
+  // Kinds of layer met that a level does not read.
+  std::set<std::string> ignoredLayers_;
+
   void CollectLayers(const Json& list) {
     for (const Json& l : list) {
       if (!l.is_object()) Fail("map", "expected a layer object");
@@ -291,7 +303,10 @@ class TiledMapLoader {
         if (l.contains("layers") && l["layers"].is_array()) CollectLayers(l["layers"]);
         continue;
       }
-      if (type != "objectgroup") continue;  // tile and image layers: the designer's sketches
+      if (type != "objectgroup") {  // tile and image layers: the designer's sketches, said once
+        ignoredLayers_.insert(type.empty() ? "untyped" : type);
+        continue;
+      }
       Layer layer;
       for (const Property& p : ReadProperties(l, where)) {
         const std::string pw = where + ", property " + Quote(p.name);

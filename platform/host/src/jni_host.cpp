@@ -1,10 +1,13 @@
 #include "platform/host/jni_host.h"
 
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -174,6 +177,35 @@ class LocalFrame {
   JNIEnv* env_;
 };
 
+using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
+
+// The JVM is loaded only when a JNI host is asked for, so the game starts on machines without Java. A
+// JVM already in the process (a program linked with it) is used first; then $JAVA_HOME's, the JDK the
+// game was built with, the system's default Java and the loader's own search path.
+CreateJavaVmFunction LoadJvm() {
+  std::vector<std::string> candidates;
+  const char* javaHome = std::getenv("JAVA_HOME");
+  if (javaHome && *javaHome) candidates.push_back(std::string(javaHome) + "/lib/server/libjvm.so");
+#ifdef SCRAPDRIVE_JDK_HOME
+  candidates.push_back(SCRAPDRIVE_JDK_HOME "/lib/server/libjvm.so");
+#endif
+  candidates.push_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
+  candidates.push_back("libjvm.so");
+  void* library = ::dlopen("libjvm.so", RTLD_NOW | RTLD_NOLOAD);
+  std::string tried;
+  for (size_t i = 0; !library && i < candidates.size(); ++i) {
+    library = ::dlopen(candidates[i].c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!library) tried += (tried.empty() ? "" : ", ") + candidates[i];
+  }
+  if (!library) {
+    throw HostError("no Java runtime found for the JNI host (tried " + tried +
+                    "); install a JDK or set JAVA_HOME to one");
+  }
+  auto create = reinterpret_cast<CreateJavaVmFunction>(::dlsym(library, "JNI_CreateJavaVM"));
+  if (!create) throw HostError("the Java runtime found has no JNI_CreateJavaVM");
+  return create;
+}
+
 JavaVM* AcquireVm(const JniHostSettings& settings) {
   std::lock_guard lock(g_vmMutex);
   if (g_vm) {
@@ -200,7 +232,7 @@ JavaVM* AcquireVm(const JniHostSettings& settings) {
   args.ignoreUnrecognized = JNI_FALSE;
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+  jint rc = LoadJvm()(&vm, reinterpret_cast<void**>(&env), &args);
   if (rc != JNI_OK) throw HostError("cannot create a JVM (JNI error " + std::to_string(rc) + ")");
   g_vm = vm;
   g_vmClassPath = settings.classPath;

@@ -1,9 +1,11 @@
 #include "platform/render/text.h"
 
 #include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -14,7 +16,49 @@ namespace platform {
 
 namespace {
 
-std::string g_fontDir = "/usr/share/fonts/truetype/dejavu";
+// A folder holding the game's own copy of the fonts (an installed game), or "": ask fontconfig.
+std::string g_fontDir;
+
+constexpr const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+
+// The file of DejaVu Sans in the variant's weight and slant as fontconfig finds it on this machine (its
+// nearest match when DejaVu is not installed), or "" when fontconfig finds no font at all.
+bool g_fontconfigUsed = false;
+
+std::string FontconfigFile(int variant) {
+  if (!FcInit()) return "";
+  g_fontconfigUsed = true;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, (variant & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, (variant & 2) ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  FcChar8* found = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch && found)
+    file = reinterpret_cast<const char*>(found);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// The font file of a variant: the game's own copy when it has one, else what fontconfig finds.
+std::string FontFile(int variant) {
+  if (!g_fontDir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path own = std::filesystem::path(g_fontDir) / kFontFiles[variant];
+    if (std::filesystem::is_regular_file(own, ec)) return own.string();
+  }
+  static std::map<int, std::string> found;
+  auto it = found.find(variant);
+  if (it == found.end()) it = found.emplace(variant, FontconfigFile(variant)).first;
+  return it->second;
+}
 
 // Fonts by (variant, pixel size). Variant bit 0 = bold, bit 1 = italic.
 class Fonts {
@@ -23,6 +67,7 @@ class Fonts {
     for (auto& [k, f] : fonts_)
       if (f) TTF_CloseFont(f);
     if (init_) TTF_Quit();
+    if (g_fontconfigUsed) FcFini();  // fontconfig's configuration, which it keeps until then
   }
   TTF_Font* Get(int variant, int px) {
     auto key = std::make_pair(variant, px);
@@ -35,16 +80,19 @@ class Fonts {
       }
       init_ = true;
     }
-    static const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                                   "DejaVuSans-BoldOblique.ttf"};
-    TTF_Font* f = TTF_OpenFont((g_fontDir + "/" + files[variant]).c_str(), px);
+    const std::string file = FontFile(variant);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!f && variant != 0) {
-      // No styled file: synthesize the style from the regular face.
-      f = TTF_OpenFont((g_fontDir + "/" + files[0]).c_str(), px);
+      // No styled face: style the regular one.
+      const std::string regular = FontFile(0);
+      f = regular.empty() ? nullptr : TTF_OpenFont(regular.c_str(), px);
       if (f)
         TTF_SetFontStyle(f, ((variant & 1) ? TTF_STYLE_BOLD : 0) | ((variant & 2) ? TTF_STYLE_ITALIC : 0));
     }
-    if (!f) SayOnce("fonts: cannot open " + g_fontDir + "/" + files[variant] + ": " + TTF_GetError());
+    if (!f)
+      SayOnce(file.empty() ? "fonts: " + std::string(kFontFiles[variant]) +
+                                 " not found, neither in the game's data nor through fontconfig"
+                           : "fonts: cannot open " + file + ": " + TTF_GetError());
     return fonts_[key] = f;
   }
   void Clear() {

@@ -34,7 +34,19 @@ fs::path WithSuffix(const fs::path& path, const std::string& suffix) {
 // Raised inside Open() when the file is readable but is not a store; it is then moved aside.
 struct InvalidFile {
   std::string reason;
+  // The keys left out of what is carried over, each with its reason.
+  std::vector<std::string> dropped = {};
 };
+
+// How long a save waits for another program's write lock before it fails (and is tried again later).
+constexpr int kBusyWaitMs = 5000;
+
+// SQLite's integrity report can run to many lines: the first one, shortened, says enough.
+std::string OneLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (line.size() > 160) line = line.substr(0, 160) + "...";
+  return line;
+}
 
 class Statement {
  public:
@@ -135,6 +147,51 @@ bool CheckSchema(sqlite3* db) {
   return true;
 }
 
+// Reads every row of the table into `values`, leaving out the rows whose type or value is not valid;
+// returns those as "'key' (reason)".
+std::vector<std::string> ReadRows(sqlite3* db, const Store::ValueCheck& check,
+                                  std::map<std::string, Store::Value>& values) {
+  std::vector<std::string> dropped;
+  auto drop = [&](const std::string& key, const std::string& reason) {
+    dropped.push_back("'" + key + "' (" + reason + ")");
+  };
+  Statement rows(db, "SELECT key, type, value FROM store");
+  while (rows.Step()) {
+    std::string key = rows.Text(0), type = rows.Text(1);
+    if (rows.ColumnType(0) != SQLITE_TEXT) {
+      dropped.push_back("a key that is not text");
+      continue;
+    }
+    Store::Value value;
+    if (type == "int" && rows.ColumnType(2) == SQLITE_INTEGER) {
+      sqlite3_int64 number = rows.Int(2);
+      if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        drop(key, "integer out of range");
+        continue;
+      }
+      value = static_cast<int>(number);
+    } else if (type == "string" && rows.ColumnType(2) == SQLITE_TEXT) {
+      value = rows.Text(2);
+    } else {
+      drop(key, "value does not match its type '" + type + "'");
+      continue;
+    }
+    if (values.count(key)) {
+      drop(key, "stored twice");
+      continue;
+    }
+    if (check) {
+      std::string reason = check(key, value);
+      if (!reason.empty()) {
+        drop(key, reason);
+        continue;
+      }
+    }
+    values[key] = std::move(value);
+  }
+  return dropped;
+}
+
 }  // namespace
 
 fs::path DefaultStorePath() {
@@ -146,11 +203,16 @@ fs::path DefaultStorePath() {
   throw StoreError("cannot find the save directory: neither XDG_DATA_HOME nor HOME is an absolute path");
 }
 
-Store::Store(const fs::path& path) : path_(path) {
+Store::Store(const fs::path& path, ValueCheck check) : path_(path), check_(std::move(check)) {
+  std::error_code ec;
+  const bool existed = fs::symlink_status(path_, ec).type() != fs::file_type::not_found;
   try {
     Open();
   } catch (...) {
     Close();
+    // A file this open created (a full disk refused it) is not left behind, nor are its journal files.
+    if (!existed)
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(path_, suffix), ec);
     throw;
   }
 }
@@ -172,29 +234,34 @@ void Store::Open() {
     if (ec)
       throw StoreError("cannot create the directory of save file " + Quoted(path_) + ": " + ec.message());
   }
-
-  const fs::path lockPath = WithSuffix(path_, ".lock");
-  lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (lockFd_ < 0)
-    throw StoreError("cannot open lock file " + Quoted(lockPath) + ": " + std::strerror(errno));
-  MakePrivate(lockPath);
-  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      throw StoreError("save file " + Quoted(path_) + " is in use by another running instance of the game");
-    }
-    throw StoreError("cannot lock " + Quoted(lockPath) + ": " + std::strerror(errno));
-  }
-  OpenDatabase();
+  const size_t carried = OpenDatabase();
+  // What a kept-aside file held that is still valid goes into the fresh file at once.
+  if (carried > 0) Save();
 }
 
-void Store::OpenDatabase() {
-  std::error_code ec;
-  for (int attempt = 0;; ++attempt) {
-    // Create the file ourselves so that it is 0600 from the start; SQLite gives its -wal and -shm files
-    // the mode of the database file.
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) throw StoreError("cannot open save file " + Quoted(path_) + ": " + std::strerror(errno));
+void Store::LockFile() {
+  // The lock is taken on the database file itself, so a second instance is refused however it names the
+  // file: the same path, a symbolic link or a hard link all reach the one inode. (SQLite's own locks are
+  // POSIX record locks, which flock does not touch.) The file is created here so that it is 0600 from the
+  // start; SQLite gives its -wal and -shm files the mode of the database file.
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) throw StoreError("cannot open save file " + Quoted(path_) + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
     ::close(fd);
+    if (error == EWOULDBLOCK)
+      throw StoreError("save file " + Quoted(path_) + " is in use by another running instance of the game");
+    throw StoreError("cannot lock save file " + Quoted(path_) + ": " + std::strerror(error));
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = fd;
+}
+
+size_t Store::OpenDatabase() {
+  std::error_code ec;
+  std::map<std::string, Value> carried;
+  for (int attempt = 0;; ++attempt) {
+    LockFile();
     MakePrivate(path_);
 
     try {
@@ -203,36 +270,44 @@ void Store::OpenDatabase() {
         throw StoreError(db_ ? sqlite3_errmsg(db_) : "out of memory");
       }
       sqlite3_extended_result_codes(db_, 0);
+      // Another program (a backup, a tool reading the file) may hold a write lock for a moment.
+      sqlite3_busy_timeout(db_, kBusyWaitMs);
+      // Everything is checked before the first write, so a file moved aside is exactly what was found.
+      values_.clear();
+      std::vector<std::string> dropped;
+      std::string invalid;
       {
         // The full check: quick_check does not compare the key index with the rows, and a row missing
         // from it would take a second copy of its key at the next save, one that reads would not see.
         Statement check(db_, "PRAGMA integrity_check");
-        while (check.Step()) {
-          if (check.Text(0) != "ok") throw InvalidFile{"damaged: " + check.Text(0)};
+        while (check.Step() && invalid.empty()) {
+          if (check.Text(0) != "ok") invalid = "damaged: " + OneLine(check.Text(0));
         }
       }
       // A header that asks for a newer writer opens read-only: every save would fail.
-      if (sqlite3_db_readonly(db_, "main") == 1) throw InvalidFile{"SQLite can read it but not write it"};
-      // Everything is checked before the first write, so a file moved aside is exactly what was found.
-      const bool hasTable = CheckSchema(db_);
-      values_.clear();
-      if (hasTable) {
-        Statement rows(db_, "SELECT key, type, value FROM store");
-        while (rows.Step()) {
-          std::string key = rows.Text(0), type = rows.Text(1);
-          if (type == "int" && rows.ColumnType(2) == SQLITE_INTEGER) {
-            sqlite3_int64 value = rows.Int(2);
-            if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-              throw InvalidFile{"integer of key '" + key + "' is out of range"};
-            }
-            values_[key] = static_cast<int>(value);
-          } else if (type == "string" && rows.ColumnType(2) == SQLITE_TEXT) {
-            values_[key] = rows.Text(2);
-          } else {
-            throw InvalidFile{"value of key '" + key + "' does not match its type '" + type + "'"};
-          }
+      if (invalid.empty() && sqlite3_db_readonly(db_, "main") == 1)
+        invalid = "SQLite can read it but not write it";
+      bool hasTable = false;
+      if (invalid.empty()) {
+        try {
+          hasTable = CheckSchema(db_);
+        } catch (const InvalidFile& schema) {
+          invalid = schema.reason;
         }
       }
+      if (hasTable || !invalid.empty()) {
+        try {
+          dropped = ReadRows(db_, check_, values_);
+        } catch (const InvalidFile&) {
+          values_.clear();  // nothing of a table that cannot be read is carried over
+        } catch (const StoreError&) {
+          values_.clear();
+        }
+        if (invalid.empty() && !dropped.empty())
+          invalid = std::to_string(dropped.size()) + (dropped.size() == 1 ? " value is" : " values are") +
+                    " not valid";
+      }
+      if (!invalid.empty()) throw InvalidFile{invalid, std::move(dropped)};
       {
         Statement journal(db_, "PRAGMA journal_mode=WAL");
         if (!journal.Step() || journal.Text(0) != "wal") throw StoreError("cannot switch to a WAL journal");
@@ -250,10 +325,15 @@ void Store::OpenDatabase() {
         throw StoreError(std::string("cannot stat the file: ") + std::strerror(errno));
       fileDevice_ = st.st_dev;
       fileInode_ = st.st_ino;
-      return;
+      if (carried.empty()) return 0;
+      values_ = std::move(carried);
+      pending_.clear();
+      for (const auto& [key, value] : values_) pending_[key] = value;
+      return values_.size();
     } catch (const InvalidFile& invalid) {
       sqlite3_close_v2(db_);
       db_ = nullptr;
+      carried = std::move(values_);
       values_.clear();
       if (attempt > 0)
         throw StoreError("a fresh save file " + Quoted(path_) + " is not usable: " + invalid.reason);
@@ -272,8 +352,15 @@ void Store::OpenDatabase() {
             throw StoreError("cannot move " + Quoted(WithSuffix(path_, journal)) + " aside: " + ec.message());
         }
       }
+      std::string kept = carried.empty()
+                             ? "started a fresh store"
+                             : "started a fresh store with its " + std::to_string(carried.size()) +
+                                   (carried.size() == 1 ? " valid value" : " valid values");
+      std::string droppedText;
+      for (const std::string& what : invalid.dropped) droppedText += (droppedText.empty() ? "" : ", ") + what;
+      if (!droppedText.empty()) kept += " (dropped " + droppedText + ")";
       Log::Warning("save file " + Quoted(path_) + " is not a valid store (" + invalid.reason +
-                   "); kept it as " + Quoted(aside) + " and started a fresh store");
+                   "); kept it as " + Quoted(aside) + " and " + kept);
     } catch (const StoreError& error) {
       throw StoreError("cannot open save file " + Quoted(path_) + ": " + error.what());
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,28 @@ TEST_F(ProgressTest, SavedProgressSurvivesARestart) {
   EXPECT_EQ(Maps::completeness(), Bools({true, false, false}));
   Maps::Save();
   EXPECT_EQ(std::get<std::string>(OnDisk("maps")), "4*True*True;0*False*False;9*True*False;");
+}
+
+TEST_F(ProgressTest, ASavedNegativeCoinAccountIsNotValidAndTheOtherKeysStay) {
+  const struct {
+    int coins;
+    bool kept;
+  } kCases[] = {{-1000000, false}, {-1, false}, {0, true}, {267, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.coins);
+    const std::filesystem::path path = SavePath().parent_path() / ("coins" + std::to_string(c.coins) + ".db");
+    {
+      Store file(path);
+      file.SetInt("coins", c.coins);
+      file.SetInt("curMap", 1);
+      file.Save();
+    }
+    Store store(path, game::CheckStoredValue);
+    EXPECT_EQ(store.HasKey("coins"), c.kept);
+    EXPECT_EQ(store.GetInt("coins"), c.kept ? c.coins : 0);
+    EXPECT_EQ(store.GetInt("curMap"), 1);
+    EXPECT_EQ(std::filesystem::exists(path.string() + ".invalid-1"), !c.kept);
+  }
 }
 
 TEST_F(ProgressTest, BooleanWordsInAnyLetterCase) {

@@ -12,6 +12,7 @@
 
 #include "../saved_game_fixture.h"
 #include "platform/core/input.h"
+#include "platform/core/log.h"
 #include "platform/ui/input_map.h"
 
 namespace {
@@ -144,6 +145,24 @@ TEST_F(SettingsTest, TheEndsOfEachRangeAreKeptAndAStepBeyondIsRefused) {
   }
 }
 
+TEST_F(SettingsTest, AHugeFileIsKeptAsideUnreadAndAFolderLeftAsItIs) {
+  Write("{}");
+  fs::resize_file(File(), game::kMaxSettingsBytes + 1);
+  std::string message;
+  EXPECT_EQ(game::LoadSettings(File(), &message), Settings{});
+  EXPECT_NE(message.find("larger than 256 KiB"), std::string::npos) << message;
+  EXPECT_EQ(fs::file_size(File().string() + ".invalid-1"), game::kMaxSettingsBytes + 1);
+
+  // --settings naming a folder: the player's folder is never renamed.
+  fs::create_directories(File());
+  std::ofstream(File() / "notes.txt") << "mine";
+  message.clear();
+  EXPECT_EQ(game::LoadSettings(File(), &message), Settings{});
+  EXPECT_NE(message.find("is not a settings file"), std::string::npos) << message;
+  EXPECT_EQ(Slurp(File() / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(File().string() + ".invalid-2"));
+}
+
 TEST_F(SettingsTest, RebindingRefusesReservedKeysAndKeysOfOtherActions) {
   struct Case {
     const char* action;
@@ -182,12 +201,28 @@ TEST_F(SettingsTest, TheGameSettingsBindTheActionsAndSaveEveryChange) {
   EXPECT_EQ(platform::InputMap::Keys("pause"), (std::vector<Key>{Key::Escape, Key::P, Key::PadStart}));
   std::string message;
   EXPECT_EQ(game::LoadSettings(File(), &message), s);
-  // A file that cannot be written is said in the log; the game keeps the settings in memory.
+  // A file that cannot be written is said in the log once, however many changes follow, until a save
+  // succeeds again; the game keeps the settings in memory.
+  std::vector<std::string> warnings;
+  int sink = platform::Log::AddSink([&](platform::LogLevel level, std::string_view line) {
+    if (level == platform::LogLevel::Warning) warnings.emplace_back(line);
+  });
   fs::remove(File());
   fs::create_directories(File());  // a folder in the file's place
   s.ghosts = false;
   game::GameSettings::Set(s);
   EXPECT_EQ(game::GameSettings::Get(), s);
+  s.ghosts = true;
+  game::GameSettings::Set(s);
+  EXPECT_EQ(warnings.size(), 1u);
+  fs::remove(File());
+  game::GameSettings::Set(s);
+  EXPECT_EQ(game::LoadSettings(File(), &message), s);
+  fs::remove(File());
+  fs::create_directories(File());
+  game::GameSettings::Set(s);
+  EXPECT_EQ(warnings.size(), 2u) << "said again after a save that succeeded";
+  platform::Log::RemoveSink(sink);
   game::GameSettings::Configure({}, {});
 }
 

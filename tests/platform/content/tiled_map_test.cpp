@@ -11,6 +11,7 @@
 
 #include "platform/content/content.h"
 #include "platform/content/tiled.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -412,6 +413,93 @@ TEST_F(TiledMapTest, ARotatedGroundLineKeepsItsShape) {
     ASSERT_EQ(chain->points().size(), c.chain.size());
     for (std::size_t i = 0; i < c.chain.size(); ++i) ExpectNear(chain->points()[i], c.chain[i]);
   }
+}
+
+TEST_F(TiledMapTest, TileLayersAreSaidOnceAndAnXmlMapSaysHowToExportIt) {
+  std::vector<std::string> warnings;
+  int sink = platform::Log::AddSink([&](platform::LogLevel level, std::string_view line) {
+    if (level == platform::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  Load("Level");  // its sketch is a tile layer
+  platform::Log::RemoveSink(sink);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("layers of kind tilelayer are not read"), std::string::npos) << warnings[0];
+
+  // A content folder whose level was saved in Tiled's own XML format.
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "scrapdrive-tmx";
+  std::filesystem::remove_all(root);
+  std::filesystem::copy(kDir, root, std::filesystem::copy_options::recursive);
+  std::filesystem::rename(root / "maps" / "Level.tmj", root / "maps" / "Level.tmx");
+  platform::ContentLibrary library(root);
+  platform::Scene scene("Level");
+  try {
+    library.Build("Level", scene);
+    ADD_FAILURE() << "built from a .tmx";
+  } catch (const platform::ContentError& e) {
+    EXPECT_EQ(e.file, (root / "maps" / "Level.tmx").string());
+    EXPECT_NE(e.reason.find("File > Export As"), std::string::npos) << e.what();
+    EXPECT_NE(e.reason.find("Level.tmj"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(TiledMapTest, AHostileFileGivesOneContentErrorNeverACrash) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "scrapdrive-hostile-tmj";
+  std::filesystem::create_directories(dir);
+  auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string reason;  // a part of the error's reason
+  } kCases[] = {
+      {"a number beyond a double", R"({"type": "map", "width": 1e400, "layers": []})", "number overflow"},
+      {"50,000 nested group layers",
+       R"({"type": "map", "layers": )" + nested(R"([{"type": "group", "layers": )", "[]", "}]", 50000) + "}",
+       "nested deeper than 100 levels"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / "Hostile.tmj";
+    std::ofstream(file, std::ios::binary) << c.text;
+    try {
+      platform::Scene scene("Hostile");
+      content_.BuildFromTiled(platform::ReadJsonFile(file, "maps/Hostile.tmj"), "maps/Hostile.tmj", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.file, "maps/Hostile.tmj");
+      EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  // JSON text in a property, nested 400,000 deep.
+  {
+    Json map = SmallMap();
+    map["layers"][1]["objects"][0]["properties"].push_back(
+        {{"name", "TiledProbe.label"}, {"type", "string"}, {"value", nested("[", "", "]", 400000)}});
+    platform::Scene scene("Hostile");
+    try {
+      content_.BuildFromTiled(map, "maps/Hostile.tmj", scene);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const platform::ContentError& e) {
+      EXPECT_NE(e.reason.find("nested deeper than 100 levels"), std::string::npos) << e.what();
+    }
+  }
+  // A file far larger than any level is refused before it is read.
+  const std::filesystem::path huge = dir / "Huge.tmj";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, platform::kMaxContentFileBytes + 1);
+  try {
+    platform::ReadJsonFile(huge, "maps/Huge.tmj");
+    ADD_FAILURE() << "read a huge file";
+  } catch (const platform::ContentError& e) {
+    EXPECT_NE(e.reason.find("larger than"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

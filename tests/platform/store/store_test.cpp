@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "store_test_util.h"
+#include "tests/support/small_disk.h"
 
 namespace platform {
 namespace {
@@ -206,10 +210,93 @@ TEST_F(StoreTest, SecondProcessOnTheSameFileIsRefusedUntilTheFirstCloses) {
   EXPECT_EQ(Store(path).GetInt("coins"), 5);
 }
 
+TEST_F(StoreTest, ASecondInstanceThroughALinkIsRefusedAndWritesNoJournalOfItsOwn) {
+  const fs::path path = dir_ / "save.db";
+  Store first(path);
+  first.SetInt("coins", 89);
+  first.Save();
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& target, const fs::path& link);
+  } kLinks[] = {
+      {"symbolic link",
+       [](const fs::path& target, const fs::path& link) { fs::create_symlink(target, link); }},
+      {"hard link", [](const fs::path& target, const fs::path& link) { fs::create_hard_link(target, link); }},
+  };
+  for (const auto& link : kLinks) {
+    SCOPED_TRACE(link.name);
+    const fs::path other = dir_ / (std::string(link.name) + ".db");
+    link.make(path, other);
+    try {
+      Store second(other);
+      ADD_FAILURE() << "the second instance opened";
+    } catch (const StoreError& error) {
+      EXPECT_NE(std::string(error.what()).find("in use by another running instance"), std::string::npos)
+          << error.what();
+    }
+    EXPECT_FALSE(fs::exists(other.string() + "-wal"));
+  }
+  EXPECT_EQ(first.GetInt("coins"), 89);
+}
+
+TEST_F(StoreTest, ASaveWaitsForAnotherProgramsBriefWriteLock) {
+  const fs::path path = dir_ / "save.db";
+  Store store(path);
+  store.SetInt("coins", 178);
+  store.Save();
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  store.SetInt("coins", 267);
+  EXPECT_NO_THROW(store.Save());
+  release.join();
+  sqlite3_close(other);
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(RawQuery(path, "SELECT value FROM store WHERE key = 'coins'"),
+            (std::vector<std::vector<std::string>>{{"267"}}));
+}
+
+TEST_F(StoreTest, AFullDiskKeepsTheLastGoodSaveAndLeavesNothingOfARefusedStart) {
+  test::SmallDisk disk;
+  const fs::path folder = dir_ / "disk";
+  if (std::string why = disk.Mount(folder, 512 * 1024); !why.empty()) GTEST_SKIP() << why;
+  Store store(folder / "save.db");
+  store.SetInt("coins", 178);
+  store.Save();
+  disk.Fill();
+
+  store.SetInt("coins", 267);
+  EXPECT_THROW(store.Save(), StoreError);
+  EXPECT_TRUE(store.HasUnsavedChanges()) << "kept for the next try";
+  // A start on the full disk is refused and leaves no file of its own.
+  EXPECT_THROW(Store fresh(folder / "fresh.db"), StoreError);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_FALSE(fs::exists(folder / ("fresh.db" + std::string(suffix)))) << suffix;
+
+  disk.Free();
+  store.Save();
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(RawQuery(folder / "save.db", "SELECT value FROM store WHERE key = 'coins'"),
+            (std::vector<std::vector<std::string>>{{"267"}}));
+}
+
 struct InvalidCase {
   const char* name;
   void (*make)(const fs::path& path);
+  // The values of the old file that are valid, carried into the fresh store.
+  std::map<std::string, Store::Value> carried = {};
+  // A key the warning names as dropped.
+  const char* dropped = nullptr;
 };
+
+constexpr const char* kStoreTable =
+    "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
+    "('int','string')), value NOT NULL);";
 
 const InvalidCase kInvalidCases[] = {
     {"garbage bytes",
@@ -224,10 +311,32 @@ const InvalidCase kInvalidCases[] = {
      }},
     {"an int key holding text",
      [](const fs::path& path) {
-       RawExec(path,
-               "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
-               "('int','string')), value NOT NULL); INSERT INTO store VALUES('coins', 'int', 'lots')");
-     }},
+       RawExec(path, std::string(kStoreTable) +
+                         "INSERT INTO store VALUES('coins', 'int', 'lots'), ('curCar', 'int', 2),"
+                         "('cars', 'string', 'True;True;')");
+     },
+     {{"curCar", 2}, {"cars", std::string("True;True;")}},
+     "coins"},
+    {"an integer out of range",
+     [](const fs::path& path) {
+       RawExec(path, std::string(kStoreTable) +
+                         "INSERT INTO store VALUES('coins', 'int', 4000000000), ('curMap', 'int', 3)");
+     },
+     {{"curMap", 3}},
+     "coins"},
+    {"a value the game does not accept",
+     [](const fs::path& path) {
+       RawExec(path, std::string(kStoreTable) +
+                         "INSERT INTO store VALUES('coins', 'int', -1000000), ('curMap', 'int', 1)");
+     },
+     {{"curMap", 1}},
+     "coins"},
+    {"one table too many",
+     [](const fs::path& path) {
+       RawExec(path, std::string(kStoreTable) +
+                         "CREATE TABLE notes(text); INSERT INTO store VALUES('coins', 'int', 267)");
+     },
+     {{"coins", 267}}},
     // Found by fuzzing: a file that reads as a store but that SQLite will not write (its header asks for
     // a newer writer) used to open, and then every save failed.
     {"a store SQLite opens read-only",
@@ -240,14 +349,21 @@ const InvalidCase kInvalidCases[] = {
        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
        f.seekp(18);  // the file format's write version
        f.put('\x06');
-     }},
+     },
+     {{"coins", 450}}},
     // Found by fuzzing: a row missing from the key index passes SQLite's quick check; the next save then
     // wrote a second row for its key, and the game read the old one back.
     {"a row missing from the key index",
      [](const fs::path& path) {
        fs::copy_file(SCRAPDRIVE_SOURCE_DIR "/fuzz/findings/store/row_missing_from_key_index", path,
                      fs::copy_options::overwrite_existing);
-     }},
+     },
+     // Its rows read one by one: each key once in the fresh file.
+     {{"Car_1engine", 2},
+      {"coin", std::string("True;True;False;")},
+      {"coins", 450},
+      {"curCar", 1},
+      {"maps", std::string("0*True*True;0*True*False;")}}},
 };
 
 TEST_F(StoreTest, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
@@ -264,33 +380,48 @@ TEST_F(StoreTest, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
     int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
       if (level == LogLevel::Warning) warnings.emplace_back(line);
     });
+    // The game's own rule on top of the types: no negative coin account.
+    auto check = [](const std::string& key, const Store::Value& value) -> std::string {
+      const int* number = std::get_if<int>(&value);
+      return key == "coins" && number && *number < 0 ? "negative" : "";
+    };
+    {
+      Store store(path, check);
+      EXPECT_EQ(store.Entries(), c.carried);
+      EXPECT_FALSE(store.HasUnsavedChanges()) << "the carried values are in the fresh file at once";
+    }
+    Log::RemoveSink(sink);
     {
       Store store(path);
-      EXPECT_TRUE(store.Entries().empty());
+      EXPECT_EQ(store.Entries(), c.carried);
       store.SetInt("coins", 10);
       store.Save();
     }
-    Log::RemoveSink(sink);
 
     const fs::path aside = path.string() + ".invalid-2";
     EXPECT_TRUE(ReadAll(aside) == original) << "the file moved aside differs from the invalid file";
     EXPECT_EQ(ReadAll(path.string() + ".invalid-1"), "older");
     ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
+    if (c.dropped) {
+      EXPECT_NE(warnings[0].find("dropped '" + std::string(c.dropped) + "'"), std::string::npos)
+          << warnings[0];
+    }
     EXPECT_EQ(Store(path).GetInt("coins"), 10);
   }
 }
 
 TEST_F(StoreTest, FilesAreOwnerOnlyWhateverTheUmask) {
   const fs::path path = dir_ / "save.db";
-  std::ofstream(path.string() + ".lock") << "";
-  ::chmod((path.string() + ".lock").c_str(), 0644);  // a wider existing file is tightened
+  std::ofstream(path) << "";
+  ::chmod(path.c_str(), 0644);  // a wider existing empty store is tightened
   mode_t old = ::umask(0);
   {
     Store store(path);
     store.SetInt("coins", 1);
     store.Save();
-    for (const char* suffix : {"", "-wal", "-shm", ".lock"}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
       struct stat info {};
       ASSERT_EQ(::stat((path.string() + suffix).c_str(), &info), 0) << suffix;
       EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
