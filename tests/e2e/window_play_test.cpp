@@ -54,18 +54,19 @@ struct Walk {
   std::string name;
   std::string scene;
   StoreRows save;
-  std::string setup;                // script lines both runs play first (times in seconds)
-  std::vector<std::string> clicks;  // button paths
+  std::string setup;                   // script lines both runs play first (times in seconds)
+  std::vector<std::string> clicks;     // button paths
+  std::vector<std::string> args = {};  // further arguments of both runs
+  double firstClick = 1.5;             // game seconds: the screen has settled
 };
 
-constexpr double kFirstClick = 1.5;  // game seconds: the screen has settled
 constexpr double kClickGap = 0.5;
 
 std::string ClickScript(const Walk& w, std::size_t count) {
   std::string lines = w.setup;
   for (std::size_t i = 0; i < count; ++i)
     lines +=
-        std::to_string(kFirstClick + kClickGap * static_cast<double>(i)) + " click " + w.clicks[i] + "\n";
+        std::to_string(w.firstClick + kClickGap * static_cast<double>(i)) + " click " + w.clicks[i] + "\n";
   return lines;
 }
 
@@ -83,10 +84,24 @@ Outcome Scripted(const Walk& w, std::size_t count, const std::string& tag) {
   WriteSave(save, w.save);
   std::filesystem::remove(settings);
   std::ofstream(script) << ClickScript(w, count);
-  const double seconds = kFirstClick + kClickGap * static_cast<double>(count) + 0.5;
-  auto r = test::RunScrapdrive({"--headless", "--scene", w.scene, "--save", save, "--settings", settings,
-                                "--input", script, "--seconds", std::to_string(seconds), "--host", "none",
-                                "--report", report});
+  const double seconds = w.firstClick + kClickGap * static_cast<double>(count) + 0.5;
+  std::vector<std::string> args = {"--headless",
+                                   "--scene",
+                                   w.scene,
+                                   "--save",
+                                   save,
+                                   "--settings",
+                                   settings,
+                                   "--input",
+                                   script,
+                                   "--seconds",
+                                   std::to_string(seconds),
+                                   "--host",
+                                   "none",
+                                   "--report",
+                                   report};
+  args.insert(args.end(), w.args.begin(), w.args.end());
+  auto r = test::RunScrapdrive(args);
   EXPECT_EQ(r.status, 0) << r.err;
   return {ReadJson(report), ReadJson(settings)};
 }
@@ -100,6 +115,36 @@ json Effects(const Outcome& o) {
   return {
       {"scene", o.report["scene"]}, {"store", o.report["store"]}, {"host", host}, {"settings", o.settings}};
 }
+
+/// A copy of the game's content whose Map_1 ends 25 m after the start, so that a drive in a window
+/// reaches its result panel in a few seconds; its folder.
+std::string ShortMap1() {
+  const std::filesystem::path dir = test::TempPath("short_map_content");
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(SCRAPDRIVE_SOURCE_DIR "/content", dir, std::filesystem::copy_options::recursive);
+  const std::filesystem::path map = dir / "maps" / "Map_1.tmj";
+  json tmj = ReadJson(map.string());
+  double originX = 0, pixelsPerMetre = 0;
+  for (auto& p : tmj["properties"]) {
+    if (p["name"] == "originX") originX = p["value"];
+    if (p["name"] == "pixelsPerMetre") pixelsPerMetre = p["value"];
+  }
+  bool moved = false;
+  for (auto& layer : tmj["layers"]) {
+    if (!layer.contains("objects")) continue;
+    for (auto& o : layer["objects"])
+      if (o.value("type", "") == "Finish") {
+        o["x"] = originX + 25 * pixelsPerMetre;
+        moved = true;
+      }
+  }
+  EXPECT_TRUE(moved) << "Map_1 has a finish line";
+  std::ofstream(map) << tmj.dump(1);
+  return dir.string();
+}
+// Game seconds by which the short Map_1's result panel shows (the finish at about 4 s, the panel 0.8 s
+// later), with room for a busy machine.
+constexpr double kResultShown = 9.0;
 
 class WindowPlay : public ::testing::Test {
  protected:
@@ -126,6 +171,10 @@ class WindowPlay : public ::testing::Test {
 TEST_F(WindowPlay, EachClickActsOnce) {
   const StoreRows rich = {{"result_gdpr", 1}, {"coins", 50000}, {"cars", "True;True;True;True;True;"}};
   const std::string skip = "0.1 call @UI Skip\n";
+  // The result panel of a finished drive: Map_1 with its finish line 25 m from the start, reached on
+  // the gas key held from the start.
+  const std::string shortMap = ShortMap1();
+  const std::string toTheFinish = skip + "0.3 key-down Right\n";
   const std::vector<Walk> walks = {
       {"garage",
        "Garage",
@@ -159,6 +208,20 @@ TEST_F(WindowPlay, EachClickActsOnce) {
        skip,
        {"Canvas/HUD/PauseButton", "Canvas/Pause/Panel/Resume", "Canvas/HUD/PauseButton",
         "Canvas/Pause/Panel/Restart"}},
+      {"result_restart",
+       "Map_1",
+       {{"result_gdpr", 1}},
+       toTheFinish,
+       {"Canvas/Result/Panel/Restart"},
+       {"--content", shortMap},
+       kResultShown},
+      {"result_garage",
+       "Map_1",
+       {{"result_gdpr", 1}},
+       toTheFinish,
+       {"Canvas/Result/Panel/Garage"},
+       {"--content", shortMap},
+       kResultShown},
   };
   for (const Walk& w : walks) {
     SCOPED_TRACE(w.name);
@@ -184,9 +247,14 @@ TEST_F(WindowPlay, EachClickActsOnce) {
     WriteSave(save, w.save);
     std::filesystem::remove(settings);
     std::ofstream(script) << w.setup;
-    WindowDriver game({"--scene", w.scene, "--mute", "--save", save, "--settings", settings, "--input",
-                       script, "--host", "none", "--report", report});
+    std::vector<std::string> args = {"--scene",    w.scene,    "--mute",  "--save", save,
+                                     "--settings", settings,   "--input", script,   "--host",
+                                     "none",       "--report", report};
+    args.insert(args.end(), w.args.begin(), w.args.end());
+    WindowDriver game(args);
     ASSERT_TRUE(game.WaitForWindow()) << "no game window";
+    // A screen that comes later than the first (a result) is waited for in the window's own time.
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, w.firstClick - 1.5)));
     for (const json& rect : rects) game.ClickRect(rect);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     auto r = game.Stop();
