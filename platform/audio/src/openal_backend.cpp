@@ -203,7 +203,9 @@ bool OpenAlBackend::IsPlaying(int voice) const {
 }
 
 float OpenAlBackend::Offset(int voice) const {
-  if (!IsPlaying(voice)) return 0.0f;
+  // One question: a source that has stopped reports offset 0 by itself.
+  if (!Valid(voice) || !voices_[voice].clip) return 0.0f;
+  MakeCurrent();
   ALfloat seconds = 0;
   alGetSourcef(voices_[voice].source, AL_SEC_OFFSET, &seconds);
   return seconds;
