@@ -4,7 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -82,6 +84,11 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int c
 OpenAlBackend::~OpenAlBackend() {
   if (context_) {
     MakeCurrent();
+    // A device mixes on its own clock: let the last fades play out rather than cut them at exit.
+    if (!loopback_) {
+      for (auto& v : voices_) FadeOut(v);
+      if (!fading_.empty()) std::this_thread::sleep_for(std::chrono::duration<float>(kStopFadeSeconds));
+    }
     std::vector<unsigned> sources = spare_;
     for (auto& v : voices_) sources.push_back(v.source);
     for (auto& f : fading_) sources.push_back(f.source);
