@@ -11,8 +11,9 @@ points ALSOFT_CONF at it. The wave is then read sample by sample:
   clicks        one-sample jumps that stand alone: a step of more than 0.08 of full scale, four times
                 any step of the 2 ms before and after it (a cut wave; a clip's own attack or noise burst
                 moves that much on its neighbours too)
-  engine        the fundamental (25..250 Hz) every 50 ms, from the autocorrelation of a low-passed mix,
-                and the largest change between neighbouring estimates while the gas is held
+  engine        the fundamental (25..250 Hz) every 50 ms, from the autocorrelation of a low-passed mix
+                (median of three neighbours), and the largest change between neighbouring estimates
+                while the gas is held
 
   mixcheck.py --binary build/release/app/scrapdrive --drive gas-pulses     # Map_1, three presses
   mixcheck.py --binary ... --drive busy --seconds 95 --json out.json         # Map_4 with the autopilot
@@ -172,12 +173,22 @@ def analyse(samples, channels, rate, held):
         if energy < 1e-7 * span:
             engine.append((start / lr, None))
             continue
-        best, best_lag = 0.0, 0
-        for lag in range(min_lag, max_lag + 1):
-            r = sum(seg[k] * seg[k + lag] for k in range(span))
-            if r > best:
-                best, best_lag = r, lag
+        corr = [sum(seg[k] * seg[k + lag] for k in range(span)) for lag in range(min_lag, max_lag + 1)]
+        best = max(corr)
+        # The shortest period whose peak comes near the best one: a note's autocorrelation peaks again
+        # at two and three periods, and those must not be read as the note an octave down.
+        best_lag = 0
+        for j in range(1, len(corr) - 1):
+            if corr[j] >= 0.9 * best and corr[j] >= corr[j - 1] and corr[j] >= corr[j + 1]:
+                best_lag = min_lag + j
+                break
         engine.append((start / lr, lr / best_lag if best_lag and best > 0.3 * energy else None))
+    # A lone estimate that disagrees with both neighbours is the estimator's slip, not the engine's.
+    smoothed = []
+    for k, (t, f) in enumerate(engine):
+        trio = [x for _, x in engine[max(0, k - 1):k + 2] if x]
+        smoothed.append((t, sorted(trio)[len(trio) // 2] if f and len(trio) == 3 else f))
+    engine = smoothed
 
     # The largest change of the note between neighbouring estimates while the gas is held (the first
     # and last 0.3 s of each press left out: the press and the release change the note by design).
