@@ -64,6 +64,8 @@ class AudioSystem {
   void Stop(SoundHandle sound);
   void StopAll();
   /// True while the sound plays: until it is stopped, yields, or a one-shot has played through.
+  /// The end of a clip is seen at the next Update: between two Updates the answers about a sound
+  /// (IsPlaying, Params, PlayingCount) agree, though a device mixes on its own thread meanwhile.
   bool IsPlaying(SoundHandle sound) const;
   /// Play position in seconds of clip time; 0 when not playing.
   float Offset(SoundHandle sound) const;
@@ -74,7 +76,8 @@ class AudioSystem {
   void SetLoop(SoundHandle sound, bool loop);
   void SetPosition(SoundHandle sound, Vec2 position);
   void SetCategory(SoundHandle sound, SoundCategory category);
-  /// The current parameters of a playing sound (clamped values), or nothing.
+  /// The current parameters of a playing sound (clamped values), or nothing; never nothing for a
+  /// sound IsPlaying answered true for since the last Update.
   const PlayParams* Params(SoundHandle sound) const;
 
   /// The player's volume of a kind of sound, 0..1 (clamped; 1 at start). It scales what each sound's

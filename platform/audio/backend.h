@@ -20,6 +20,9 @@ struct AudioSettings {
   /// with d clamped to maxDistance (beyond it a sound stays at its quietest, never silent).
   float maxDistance = 80.0f;
   float rolloff = 1.0f;
+  /// The gain of the whole mix. Each clip peaks near full scale, so the mix is turned down a little
+  /// to leave room for several at once; the output limiter takes what still passes.
+  float masterGain = 0.85f;
 };
 
 /// The distance gain of a positional sound `distance` units from the listener (inverse

@@ -42,6 +42,10 @@ class OpenAlBackend final : public AudioBackend {
   int SampleRate() const { return sampleRate_; }
   int OutputChannels() const { return channels_; }
 
+  /// Seconds (of Update time) a stopped sound fades for before its source stops: two of the mixer's
+  /// updates, the first of which ramps the gain to nothing.
+  static constexpr float kStopFadeSeconds = 0.05f;
+
   /// Loopback only: mixes the next `frames` frames into `out` (frames * OutputChannels() floats,
   /// interleaved). Voices advance, end and loop as the samples are rendered. Without a loopback
   /// device, or before Open, writes silence.
@@ -56,12 +60,23 @@ class OpenAlBackend final : public AudioBackend {
     unsigned source = 0;
     std::shared_ptr<const SoundClip> clip;
   };
+  /// A stopped sound still fading out on a source of its own while its voice plays on.
+  struct Fading {
+    unsigned source = 0;
+    std::shared_ptr<const SoundClip> clip;  // keeps the buffer alive until the source lets go
+    float secondsLeft = 0;
+  };
 
   OpenAlBackend() = default;
   unsigned BufferFor(const std::shared_ptr<const SoundClip>& clip);
   void Apply(const Voice& voice, const VoiceParams& params);
   bool Valid(int voice) const { return voice >= 0 && voice < static_cast<int>(voices_.size()); }
   void Release(Voice& voice);
+  /// Stops what the voice plays without a click: a sounding source is turned down (the mixer ramps a
+  /// gain change over its next update) and stopped once that has been mixed; the voice goes on
+  /// with a fresh source at once. Without a spare source it is cut.
+  void FadeOut(Voice& voice);
+  unsigned TakeSpareSource();
   void MakeCurrent() const;
 
   void* device_ = nullptr;   // ALCdevice*
@@ -71,6 +86,8 @@ class OpenAlBackend final : public AudioBackend {
   int channels_ = 2;
   AudioSettings settings_;
   std::vector<Voice> voices_;
+  std::vector<Fading> fading_;
+  std::vector<unsigned> spare_;
   std::unordered_map<const SoundClip*, Buffer> buffers_;
 };
 

@@ -205,7 +205,7 @@ Buffer EngineStart(const EngineVoice& v, Rng& rng) {
 
 Buffer EngineAcceleration(const EngineVoice& v, Rng& rng) {
   const double seconds = 2.0;
-  Fn rpm = [=](double t) { return v.idleRpm * (1 + 2.3 * (1 - std::exp(-t / 0.55))); };
+  Fn rpm = [=](double t) { return v.idleRpm * AccelerationRpmRatio(t); };
   Fn amp = [](double t) { return 0.9 + 0.4 * Smooth(t / 0.15); };
   Fn load = [](double t) { return 0.4 + 0.6 * Smooth(t / 0.2); };
   Buffer out = EngineRun(v, rng, seconds, rpm, amp, load);
@@ -624,6 +624,8 @@ Buffer UiClick(Rng& rng) {
 }
 
 }  // namespace
+
+double AccelerationRpmRatio(double t) { return 1 + 2.3 * (1 - std::exp(-t / 0.55)); }
 
 std::vector<Clip> GenerateAll(uint64_t seed) {
   std::vector<Clip> clips;

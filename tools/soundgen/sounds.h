@@ -21,4 +21,8 @@ struct Clip {
 /// All clips, in a fixed order. The same seed always gives the same samples.
 std::vector<Clip> GenerateAll(uint64_t seed = kDefaultSeed);
 
+/// The engine's speed `t` seconds into a car's acceleration clip (engine_accel_N), as a multiple of
+/// the speed its idle loop (engine_idle_N) runs at: the pitch the loop must play at to sound the same.
+double AccelerationRpmRatio(double t);
+
 }  // namespace soundgen

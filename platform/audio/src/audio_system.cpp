@@ -71,6 +71,8 @@ SoundHandle AudioSystem::Play(std::shared_ptr<const SoundClip> clip, const PlayP
 
   int chosen = -1;
   for (int i = 0; i < VoiceCount(); ++i) {
+    // A voice whose sound ended since the last Update is free as well; asking the backend once
+    // decides it, and the old sound's handle goes stale below.
     if (!voices_[i].busy || !backend_->IsPlaying(i)) {
       chosen = i;
       break;
@@ -122,9 +124,7 @@ void AudioSystem::StopAll() {
   }
 }
 
-bool AudioSystem::IsPlaying(SoundHandle sound) const {
-  return Find(sound) && backend_->IsPlaying(static_cast<int>(sound.slot - 1));
-}
+bool AudioSystem::IsPlaying(SoundHandle sound) const { return Find(sound) != nullptr; }
 
 float AudioSystem::Offset(SoundHandle sound) const {
   return Find(sound) ? backend_->Offset(static_cast<int>(sound.slot - 1)) : 0.0f;
@@ -132,7 +132,7 @@ float AudioSystem::Offset(SoundHandle sound) const {
 
 const PlayParams* AudioSystem::Params(SoundHandle sound) const {
   const Voice* v = Find(sound);
-  return v && backend_->IsPlaying(static_cast<int>(sound.slot - 1)) ? &v->params : nullptr;
+  return v ? &v->params : nullptr;
 }
 
 VoiceParams AudioSystem::ToVoice(const PlayParams& p) const {
@@ -208,6 +208,8 @@ void AudioSystem::SetListener(Vec2 position) {
 
 void AudioSystem::Update(float unscaledDt) {
   backend_->Update(unscaledDt);
+  // The one place a sound's end is learnt: one question per voice, and the answers hold until the
+  // next Update, however far the device's mixer thread gets in between.
   for (int i = 0; i < VoiceCount(); ++i) {
     if (voices_[i].busy && !backend_->IsPlaying(i)) Free(i);
   }
@@ -215,7 +217,7 @@ void AudioSystem::Update(float unscaledDt) {
 
 int AudioSystem::PlayingCount() const {
   int n = 0;
-  for (int i = 0; i < VoiceCount(); ++i) n += voices_[i].busy && backend_->IsPlaying(i);
+  for (const Voice& v : voices_) n += v.busy;
   return n;
 }
 

@@ -94,21 +94,24 @@ void AudioService::Track(SoundSource& source) {
 
 void AudioService::Sync() {
   if (SoundListener* l = listener()) system_.SetListener(l->transform().position().xy());
-  playing_.erase(
-      std::remove_if(playing_.begin(), playing_.end(),
-                     [this](const Ref<SoundSource>& r) { return !r || !system_.IsPlaying(r->handle_); }),
-      playing_.end());
-  for (auto& r : playing_) {
-    SoundSource& s = *r;
-    const PlayParams* now = system_.Params(s.handle_);
-    PlayParams want = s.Params();
-    if (now->pitch != want.pitch) system_.SetPitch(s.handle_, want.pitch);
-    if (now->volume != want.volume) system_.SetVolume(s.handle_, want.volume);
-    if (now->loop != want.loop) system_.SetLoop(s.handle_, want.loop);
-    if (now->category != want.category) system_.SetCategory(s.handle_, want.category);
-    if (now->priority != want.priority) system_.SetPriority(s.handle_, want.priority);
-    if (want.positional && !(now->position == want.position)) system_.SetPosition(s.handle_, want.position);
+  // One question per source: the parameters of its sound, or nothing once that has ended.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < playing_.size(); ++i) {
+    SoundSource* s = playing_[i].get();
+    const PlayParams* now = s ? system_.Params(s->handle_) : nullptr;
+    if (!now) continue;
+    const PlayParams want = s->Params();
+    const SoundHandle h = s->handle_;
+    if (now->pitch != want.pitch) system_.SetPitch(h, want.pitch);
+    if (now->volume != want.volume) system_.SetVolume(h, want.volume);
+    if (now->loop != want.loop) system_.SetLoop(h, want.loop);
+    if (now->category != want.category) system_.SetCategory(h, want.category);
+    if (now->priority != want.priority) system_.SetPriority(h, want.priority);
+    if (want.positional && !(now->position == want.position)) system_.SetPosition(h, want.position);
+    if (kept != i) playing_[kept] = playing_[i];
+    ++kept;
   }
+  playing_.resize(kept);
 }
 
 void AudioService::OnRender() {

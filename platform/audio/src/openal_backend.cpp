@@ -4,7 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -82,10 +84,18 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int c
 OpenAlBackend::~OpenAlBackend() {
   if (context_) {
     MakeCurrent();
-    for (auto& v : voices_) {
-      alSourceStop(v.source);
-      alSourcei(v.source, AL_BUFFER, 0);
-      alDeleteSources(1, &v.source);
+    // A device mixes on its own clock: let the last fades play out rather than cut them at exit.
+    if (!loopback_) {
+      for (auto& v : voices_) FadeOut(v);
+      if (!fading_.empty()) std::this_thread::sleep_for(std::chrono::duration<float>(kStopFadeSeconds));
+    }
+    std::vector<unsigned> sources = spare_;
+    for (auto& v : voices_) sources.push_back(v.source);
+    for (auto& f : fading_) sources.push_back(f.source);
+    for (unsigned source : sources) {
+      alSourceStop(source);
+      alSourcei(source, AL_BUFFER, 0);
+      alDeleteSources(1, &source);
     }
     for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
     alcMakeContextCurrent(nullptr);
@@ -104,7 +114,10 @@ int OpenAlBackend::Open(const AudioSettings& settings) {
   if (context_ || !device_) return static_cast<int>(voices_.size());
   settings_ = settings;
   int want = settings.voices > 0 ? settings.voices : 0;
-  std::vector<ALCint> attrs = {ALC_MONO_SOURCES, want, ALC_STEREO_SOURCES, want, ALC_HRTF_SOFT, ALC_FALSE};
+  // Twice the voices: a stopped sound fades out on its old source while its voice takes a new one.
+  // The limiter holds the mix below full scale when many loud sounds meet.
+  std::vector<ALCint> attrs = {ALC_MONO_SOURCES, 2 * want,  ALC_STEREO_SOURCES,      2 * want,
+                               ALC_HRTF_SOFT,    ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE};
   if (loopback_) {
     attrs.insert(attrs.end(),
                  {ALC_FREQUENCY, sampleRate_, ALC_FORMAT_CHANNELS_SOFT,
@@ -120,6 +133,7 @@ int OpenAlBackend::Open(const AudioSettings& settings) {
   MakeCurrent();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alListener3f(AL_POSITION, 0, 0, 0);
+  alListenerf(AL_GAIN, settings.masterGain);
   for (int i = 0; i < want; ++i) {
     ALuint source = 0;
     alGetError();
@@ -169,7 +183,7 @@ void OpenAlBackend::Start(int voice, std::shared_ptr<const SoundClip> clip, cons
   if (!Valid(voice) || !clip || clip->Empty()) return;
   MakeCurrent();
   Voice& v = voices_[voice];
-  alSourceStop(v.source);
+  FadeOut(v);
   alSourcei(v.source, AL_BUFFER, static_cast<ALint>(BufferFor(clip)));
   v.clip = std::move(clip);
   Apply(v, params);
@@ -182,10 +196,36 @@ void OpenAlBackend::Release(Voice& v) {
   v.clip.reset();
 }
 
+unsigned OpenAlBackend::TakeSpareSource() {
+  if (!spare_.empty()) {
+    unsigned source = spare_.back();
+    spare_.pop_back();
+    return source;
+  }
+  ALuint source = 0;
+  alGetError();
+  alGenSources(1, &source);
+  return alGetError() == AL_NO_ERROR ? source : 0;
+}
+
+void OpenAlBackend::FadeOut(Voice& v) {
+  ALint state = AL_STOPPED;
+  if (v.clip) alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+  const unsigned fresh = state == AL_PLAYING ? TakeSpareSource() : 0;
+  if (!fresh) {
+    Release(v);
+    return;
+  }
+  alSourcef(v.source, AL_GAIN, 0.0f);
+  fading_.push_back(Fading{v.source, std::move(v.clip), kStopFadeSeconds});
+  v.source = fresh;
+  v.clip.reset();
+}
+
 void OpenAlBackend::Stop(int voice) {
   if (!Valid(voice)) return;
   MakeCurrent();
-  Release(voices_[voice]);
+  FadeOut(voices_[voice]);
 }
 
 void OpenAlBackend::Set(int voice, const VoiceParams& params) {
@@ -203,7 +243,9 @@ bool OpenAlBackend::IsPlaying(int voice) const {
 }
 
 float OpenAlBackend::Offset(int voice) const {
-  if (!IsPlaying(voice)) return 0.0f;
+  // One question: a source that has stopped reports offset 0 by itself.
+  if (!Valid(voice) || !voices_[voice].clip) return 0.0f;
+  MakeCurrent();
   ALfloat seconds = 0;
   alGetSourcef(voices_[voice].source, AL_SEC_OFFSET, &seconds);
   return seconds;
@@ -215,11 +257,23 @@ void OpenAlBackend::SetListener(Vec2 position) {
   alListener3f(AL_POSITION, position.x, position.y, 0.0f);
 }
 
-void OpenAlBackend::Update(float) {
+void OpenAlBackend::Update(float unscaledDt) {
   if (!context_) return;
   MakeCurrent();
   for (int i = 0; i < static_cast<int>(voices_.size()); ++i) {
     if (voices_[i].clip && !IsPlaying(i)) Release(voices_[i]);
+  }
+  const float dt = unscaledDt > 0 ? unscaledDt : 0.0f;
+  for (auto it = fading_.begin(); it != fading_.end();) {
+    it->secondsLeft -= dt;
+    if (it->secondsLeft > 0) {
+      ++it;
+      continue;
+    }
+    alSourceStop(it->source);
+    alSourcei(it->source, AL_BUFFER, 0);
+    spare_.push_back(it->source);
+    it = fading_.erase(it);
   }
   for (auto it = buffers_.begin(); it != buffers_.end();) {
     if (it->second.clip.expired()) {

@@ -6,9 +6,11 @@
 
 #include "audio_fixture.h"
 #include "game/progress/garage.h"
+#include "game/world/world_types.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/widgets.h"
+#include "sounds.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ class ShippedCarSoundTest : public test::AudioTest {
     ASSERT_TRUE(sprites_.LoadFolder(SCRAPDRIVE_GENERATED_DIR "/art", &error)) << error;
     platform::RegisterUiTypes();
     game::RegisterVehicleTypes();
+    game::RegisterWorldTypes();  // Car_3's saw
     physics.SetSettings(platform::ParsePhysicsSettings(content->project().physics));
     auto ground = std::make_unique<platform::SceneObject>("Ground");
     ground->tag = "GROUND";
@@ -81,6 +84,47 @@ TEST_F(ShippedCarSoundTest, EachCarSoundsItsOwnEngine) {
     platform::Destroy(root);
     Frames(1);
     EXPECT_FALSE(CarSound::inst) << "the engine sound goes with its car";
+  }
+}
+
+// A held gas from rest: when the acceleration clip ends the idle loop takes over the engine's note at
+// curvePitch(speed). The loop must come in where the clip leaves off, not drop back towards idle.
+TEST_F(ShippedCarSoundTest, TheLoopTakesOverTheNoteWhereTheAccelerationClipEnds) {
+  PlaceManager();
+  for (int index : {0, 1, 2}) {
+    const std::string name = "Car_" + std::to_string(index + 1);
+    SCOPED_TRACE(name);
+    platform::SceneObject* root =
+        platform::Instantiate(content->Template(name), platform::Vec2{0, 1.3f}, 0.0f);
+    auto* car = root->Get<game::Car>();
+    ASSERT_NE(car, nullptr);
+    Frames(1);
+    SoundsManager::CreateCarSound(*car);
+    CarSound::car = car;
+    Frames(60);
+    auto* engine = root->FindInChildren<CarSound>();
+    ASSERT_NE(engine, nullptr);
+    engine->StartRoutine(engine->StartEngine());
+    for (int i = 0; i < 600 && !engine->source->isPlaying(); ++i) Frames(1);
+    ASSERT_TRUE(engine->source->isPlaying());
+
+    game::InputController::gas = true;
+    for (int i = 0; i < 10 && !engine->gasOn; ++i) Frames(1);
+    ASSERT_TRUE(engine->gasOn);
+    const platform::Ref<SoundSource> accel = engine->gasOn;
+    const double clipLength = accel->clip->Length();
+    for (int i = 0; i < 600 && accel->isPlaying(); ++i) Frames(1);
+    ASSERT_FALSE(accel->isPlaying());
+    const float speed = root->Get<platform::RigidBody>()->velocity().Length();
+    const double clipEnd = soundgen::AccelerationRpmRatio(clipLength);
+    const double loop = engine->source->pitch;
+    EXPECT_NEAR(loop, engine->curvePitch.Evaluate(speed), 1e-4);
+    EXPECT_NEAR(loop / clipEnd, 1.0, 0.1)
+        << "speed " << speed << " m/s, loop at " << loop << ", clip ends at " << clipEnd;
+
+    game::InputController::gas = false;
+    platform::Destroy(root);
+    Frames(1);
   }
 }
 

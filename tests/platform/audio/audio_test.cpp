@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -104,6 +105,7 @@ TEST_F(Loopback, PlayingClipIsHeardAtItsPitch) {
     EXPECT_NEAR(ZeroCrossingHz(out), c.expectedHz, c.expectedHz * 0.02f);
     system->Stop(sound);
     EXPECT_FALSE(system->IsPlaying(sound));
+    Run(2);  // its fade
     EXPECT_LT(Rms(Run(3)), 1e-4f) << "a stopped sound is silent";
   }
 }
@@ -146,6 +148,7 @@ TEST_F(Loopback, LoopPlaysPastItsEndAndOneShotStopsAfterItsLength) {
       << "the one-shot is not heard after its end";
   EXPECT_EQ(system->PlayingCount(), 1);
   system->Stop(loop);
+  Run(2);  // its fade
   EXPECT_LT(Rms(Run(3)), 1e-4f);
 }
 
@@ -190,6 +193,65 @@ TEST_F(Loopback, AmongEqualPrioritiesTheQuietestThenTheOldestYields) {
   EXPECT_FALSE(system->IsPlaying(loud));
   EXPECT_TRUE(system->IsPlaying(near));
   EXPECT_TRUE(system->IsPlaying(next));
+}
+
+// The largest difference between two neighbouring samples: a cut of a sounding wave shows as a jump
+// far above what the wave itself does from one sample to the next.
+float LargestStep(const std::vector<float>& mono) {
+  float step = 0;
+  for (size_t i = 1; i < mono.size(); ++i) step = std::max(step, std::fabs(mono[i] - mono[i - 1]));
+  return step;
+}
+
+TEST_F(Loopback, EveryStopOfASoundingSoundFadesInsteadOfCutting) {
+  // 170 Hz moves at most 0.024 of full scale per sample at this amplitude; five frames in, the wave
+  // stands at 0.87 of its peak, where a cut would drop it to nothing in one sample.
+  struct Case {
+    const char* what;
+    std::function<void(AudioSystem&, SoundHandle)> stop;
+  };
+  const Case cases[] = {
+      {"stopped (its holder destroyed)", [](AudioSystem& a, SoundHandle h) { a.Stop(h); }},
+      {"all stopped (a scene change)", [](AudioSystem& a, SoundHandle) { a.StopAll(); }},
+      {"yielding its voice to a more important sound",
+       [](AudioSystem& a, SoundHandle) {
+         ASSERT_TRUE(a.Play(Sine(170, 2.0f), {.volume = 0.0f, .priority = kMostImportantPriority}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(AudioSettings{.voices = 1});
+    auto sound = system->Play(Sine(170, 2.0f, 0.95f), {.loop = true});
+    auto before = Run(5);
+    c.stop(*system, sound);
+    auto after = Run(10);
+    EXPECT_FALSE(system->IsPlaying(sound));
+    const float waveStep = LargestStep(before);
+    ASSERT_GT(waveStep, 0.01f) << "the sound was heard";
+    std::vector<float> across(before.end() - 50, before.end());
+    across.insert(across.end(), after.begin(), after.end());
+    EXPECT_LT(LargestStep(across), 1.5f * waveStep);
+    EXPECT_LT(Rms(std::vector<float>(after.end() - kFrameSamples, after.end())), 1e-4f) << "and it is gone";
+  }
+}
+
+TEST_F(Loopback, LoudSoundsTogetherLeaveHeadroomAndTheLimiterHoldsTheRest) {
+  // Each clip peaks near full scale, as the game's do, and these meet in phase: two of them pass
+  // below full scale on the mix's headroom alone; six, which would sum to some 3.4, are held at it.
+  struct Case {
+    int sounds;
+    float peakBelow;
+  };
+  for (Case c : {Case{2, 0.999f}, Case{6, 1.0001f}}) {
+    SCOPED_TRACE(c.sounds);
+    Make(AudioSettings{});
+    for (int i = 0; i < c.sounds; ++i) ASSERT_TRUE(system->Play(Sine(110, 2.0f, 0.95f), {.loop = true}));
+    auto out = Run(40);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.8f) << "loud";
+    EXPECT_LT(peak, c.peakBelow);
+  }
 }
 
 TEST_F(Loopback, PositionalSoundFadesWithDistanceInThePlane) {

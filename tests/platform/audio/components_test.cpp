@@ -183,5 +183,62 @@ TEST_F(HeardComponents, SpatialSourceFollowsItsObjectAndTheListenerItsCamera) {
   EXPECT_LT(FramesRms(10), 1e-5f);
 }
 
+// The device's mixer runs on its own thread and can finish a clip between any two questions the game
+// asks. This backend is the real loopback device with that thread's work done at the worst moment:
+// right after every answer to "is it playing?", it mixes a block longer than the short clips below.
+class MixerBetweenQuestions final : public AudioBackend {
+ public:
+  explicit MixerBetweenQuestions(std::unique_ptr<OpenAlBackend> device) : device_(std::move(device)) {}
+  std::string_view Name() const override { return "mixer-between-questions"; }
+  int Open(const AudioSettings& settings) override { return device_ ? device_->Open(settings) : 0; }
+  void Start(int voice, std::shared_ptr<const SoundClip> clip, const VoiceParams& params) override {
+    device_->Start(voice, std::move(clip), params);
+  }
+  void Stop(int voice) override { device_->Stop(voice); }
+  void Set(int voice, const VoiceParams& params) override { device_->Set(voice, params); }
+  bool IsPlaying(int voice) const override {
+    const bool playing = device_->IsPlaying(voice);
+    std::vector<float> block(4096 * 2);
+    device_->Render(block.data(), 4096);
+    return playing;
+  }
+  float Offset(int voice) const override { return device_->Offset(voice); }
+  void SetListener(Vec2 position) override { device_->SetListener(position); }
+  void Update(float unscaledDt) override { device_->Update(unscaledDt); }
+
+ private:
+  std::unique_ptr<OpenAlBackend> device_;
+};
+
+class ClipEndsBetweenQuestions : public Components {
+ protected:
+  ClipEndsBetweenQuestions()
+      : Components(std::make_unique<MixerBetweenQuestions>(OpenAlBackend::OpenLoopback(44100, 2))) {}
+};
+
+TEST_F(ClipEndsBetweenQuestions, ASourceAnswersTheSameUntilTheNextFrameAndItsServiceCarriesOn) {
+  if (system.Backend().Name() != "mixer-between-questions") GTEST_SKIP() << "no OpenAL loopback device";
+  // Clips of a few milliseconds, each shorter than one mixed block; a source whose fields change every
+  // frame, so the service has something to carry to the voice after learning that it plays.
+  std::vector<SoundSource*> sources;
+  for (float seconds : {0.005f, 0.02f, 0.05f}) sources.push_back(MakeSource("blip", Sine(seconds)));
+  // Each starts in a frame of its own, so the first question about it is the service's.
+  for (int frame = 0; frame < 45; ++frame) {
+    for (int k = 0; k < static_cast<int>(sources.size()); ++k) {
+      SoundSource* s = sources[static_cast<size_t>(k)];
+      s->pitch = 1.0f + 0.01f * static_cast<float>(frame % 7);
+      s->volume = 0.5f + 0.01f * static_cast<float>(frame % 5);
+      if (frame % 9 == 3 * k) s->Play();
+      if (frame % 9 != 3 * k + 1) continue;
+      const bool first = s->isPlaying();
+      EXPECT_EQ(s->isPlaying(), first) << "frame " << frame << ": two questions, two answers";
+    }
+    Frames(1);
+  }
+  Frames(3);
+  for (SoundSource* s : sources) EXPECT_FALSE(s->isPlaying()) << "each clip ended and was seen to";
+  EXPECT_EQ(system.PlayingCount(), 0);
+}
+
 }  // namespace
 }  // namespace platform
