@@ -86,8 +86,9 @@ TEST_F(ShippedFiguresTest, EveryCarSeatsExactlyOneDriverInALevel) {
       const platform::Vec2 at = car->transform().InverseTransformPoint(limb->transform().position().xy());
       EXPECT_LT((at - seat).Length(), 1.5f) << limb->object().name << " left the seat";
     }
-    EXPECT_EQ(game::DumpDriver(),
-              (platform::Json{{"driverHealth", driver->healthPoint}, {"driverDead", false}}));
+    EXPECT_EQ(
+        game::DumpDriver(),
+        (platform::Json{{"driverHealth", driver->healthPoint}, {"driverDead", false}, {"bulletHits", 0}}));
   }
   game::Garage::SetIndexCurrentCar(0);
 }
