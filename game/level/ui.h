@@ -141,6 +141,12 @@ class UI : public platform::Behaviour {
   static constexpr float kParkSpeed = 1.5f;
   static constexpr float kParkAfter = 0.5f;
 
+  /// The longest time (game seconds) the car stood with the gas held and fuel left before the result,
+  /// and where (x) it stood: it stands while it stays within kStandRadius of where it last moved to.
+  double longestStand() const { return longestStand_; }
+  std::optional<float> longestStandX() const { return longestStandX_; }
+  static constexpr float kStandRadius = 1.0f;
+
   static constexpr float kPauseTimeScale = 0.001f;
   static constexpr float kPauseFixedStep = 0.000001f;
   static constexpr float kNormalFixedStep = 0.02f;
@@ -158,6 +164,8 @@ class UI : public platform::Behaviour {
   static bool InscriptionCar();
   /// After the result: parks the car once it has been slow for kParkAfter.
   void ParkWhenAtRest();
+  /// Before the result: times how long the car stands with the gas held and fuel left.
+  void TimeStand();
 
   platform::RoutineHandle rotate_;
   platform::Ref<platform::RigidBody> rotateBody_;
@@ -169,6 +177,9 @@ class UI : public platform::Behaviour {
   std::optional<ParkedState> parkedState_;
   bool finishReached_ = false;
   double slowSince_ = -1;
+  std::optional<platform::Vec2> standAt_;
+  double standSince_ = 0, longestStand_ = 0;
+  std::optional<float> longestStandX_;
 };
 
 }  // namespace game

@@ -55,6 +55,8 @@ platform::Json DumpLevel() {
   level["flips"] = car ? platform::Json(car->flips()) : platform::Json(nullptr);
   AddDriver(level);
   level["result"] = DumpResult(*ui);
+  level["longestStand"] = ui->longestStand();
+  level["longestStandX"] = OrNull(ui->longestStandX());
   const auto& parked = ui->parkedState();
   level["parked"] =
       parked ? platform::Json{{"time", parked->time}, {"x", parked->position.x}, {"y", parked->position.y}}

@@ -96,7 +96,10 @@ void UI::OnFrame() {
   }
   if (!paid_) earnCoins = Payout(countShotDown, countDamagedPart, InscriptionCar());
   SetText(txtCoins, std::to_string(earnCoins));
-  if (resultShown()) ParkWhenAtRest();
+  if (resultShown())
+    ParkWhenAtRest();
+  else
+    TimeStand();
   if (!platform::Device::focused) PauseForFocusLoss();
 }
 
@@ -114,6 +117,25 @@ void UI::ParkWhenAtRest() {
   target->Park();
   const platform::Vec3 p = target->transform().position();
   parkedState_ = ParkedState{platform::Time::now, platform::Vec2{p.x, p.y}};
+}
+
+void UI::TimeStand() {
+  const Car* target = car.get();
+  if (!target || !InputController::gas || !(target->fuelAmount > 0)) {
+    standAt_.reset();
+    return;
+  }
+  const platform::Vec3 p = target->transform().position();
+  const platform::Vec2 at{p.x, p.y};
+  if (!standAt_ || (at - *standAt_).Length() > kStandRadius) {
+    standAt_ = at;
+    standSince_ = platform::Time::now;
+    return;
+  }
+  if (platform::Time::now - standSince_ > longestStand_) {
+    longestStand_ = platform::Time::now - standSince_;
+    longestStandX_ = standAt_->x;
+  }
 }
 
 void UI::OnLateFrame() {

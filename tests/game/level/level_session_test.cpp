@@ -71,7 +71,9 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"driverDead", nullptr},
                                                  {"bulletHits", nullptr},
                                                  {"result", result},
-                                                 {"parked", nullptr}}))
+                                                 {"parked", nullptr},
+                                                 {"longestStand", 0.0},
+                                                 {"longestStandX", nullptr}}))
         << "completed by call, without the car crossing the finish";
 
     // Both the coins and the completed map are on disk: a kill now loses neither.
