@@ -13,7 +13,8 @@ void RegisterEnemyTypes();
 /// downed ones; those whose root is still active.
 platform::Json DumpEnemies();
 
-/// {"driverHealth": currentHealthPoint, "driverDead": !isLive} of the level's driver; null without one.
+/// {"driverHealth": currentHealthPoint, "driverDead": !isLive, "bulletHits": bulletHits} of the level's
+/// driver; null without one.
 platform::Json DumpDriver();
 
 }  // namespace game

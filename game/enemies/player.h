@@ -26,6 +26,8 @@ class Player : public platform::Behaviour {
   std::int32_t currentHealthPoint = 0;
   /// Cleared once, when health first reaches 0 or less.
   bool isLive = true;
+  /// Enemy bullets that struck one of the driver's limbs.
+  int bulletHits = 0;
   /// Designer values no behaviour reads.
   platform::Ref<platform::SceneObject> gun;
   float rateOfFire = 1.5f;
@@ -37,7 +39,8 @@ class Player : public platform::Behaviour {
   static inline platform::Ref<Player> inst;
 
   /// Lowers the health by dmg (saturating at the int range); the first time it reaches 0 or less, the
-  /// level ends through UI::GameOver(). Later damage lowers the health but ends nothing more.
+  /// level ends through UI::GameOver(). Nothing once the car has reached the finish or the result
+  /// shows (UI::driverSafe).
   void Damage(std::int32_t dmg);
   /// The world position of inst; (0, 0, 0) when there is no driver.
   static platform::Vec3 GetPos();

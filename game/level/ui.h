@@ -7,6 +7,9 @@
 // Host reports (PelvantoAdapter::OnGameAction): "start" "0"/"1" (opening shot plays / not), "finish" "",
 // "skip" "1" (Skip), "skip" "0" (ShowHud), "pause" "", "resume" "", "restart" "".
 //
+// Once the car reaches the finish nothing harms the driver; once the result panel shows, its headline,
+// payout and the map's completion stay as shown, and the car is parked where it comes to rest.
+//
 // The HUD coin counter shows the coins earned so far in this level: the payout the result panel would
 // give now (earnCoins, recomputed every frame until the result, then the amount paid). The key R
 // restarts the level, as the pause panel's restart button does.
@@ -17,6 +20,7 @@
 // pause's time scale is held after every frame's routines, so a slow-motion period that ends under it
 // does not set the level running behind the panel; Resume sets normal speed as always.
 
+#include <optional>
 #include <string>
 
 #include "game/vehicle/car.h"
@@ -90,13 +94,20 @@ class UI : public platform::Behaviour {
   // Class-wide operations (act on UI::ui; nothing without one).
   /// Opens the result panel and pays out, once per level.
   static void ShowLevelComplete();
-  /// "You have died" (ResultTexts::Died), then ShowLevelComplete.
+  /// "You have died" (ResultTexts::Died), then ShowLevelComplete; nothing once the driver is safe.
   static void GameOver();
   /// "Completed!" (ResultTexts::Completed), marks the level's map completed, then ShowLevelComplete;
-  /// the map and the payout reach the store in one save.
+  /// the map and the payout reach the store in one save. Nothing once the result shows (a dead
+  /// driver's car that rolls over the finish later is stopped there, but the level stays lost).
   static void MapCompleted();
   /// Hides the skip offer, shows the HUD, reports "skip" "0".
   static void ShowHud();
+  /// The car has reached the finish (LevelManager): from now on nothing harms the driver.
+  static void FinishReached();
+
+  /// Whether the driver is out of harm's way: the finish is reached or the result shows. The result's
+  /// headline, payout and the map's completion are final once it shows.
+  bool driverSafe() const { return finishReached_ || resultShown(); }
 
   /// Whether the result panel is open.
   bool resultShown() const;
@@ -107,6 +118,34 @@ class UI : public platform::Behaviour {
   bool paid() const { return paid_; }
   int paidShotDown() const { return paidShotDown_; }
   int paidDamagedPart() const { return paidDamagedPart_; }
+
+  /// The level as the result panel opened, set once by ShowLevelComplete: what the player was shown,
+  /// and the driver and car at that moment (the driver's fields empty without a driver, the car's place
+  /// without a car).
+  struct ResultState {
+    double time = 0;  // game time (Time::now)
+    std::string message;
+    int earned = 0;
+    std::optional<int> driverHealth, bulletHits;
+    std::optional<platform::Vec2> carPosition;
+  };
+  const std::optional<ResultState>& resultState() const { return resultState_; }
+
+  /// Where and when the car was parked after the result (Car::Park): once the result shows, the car is
+  /// held as soon as it has moved slower than kParkSpeed for kParkAfter seconds.
+  struct ParkedState {
+    double time = 0;
+    platform::Vec2 position;
+  };
+  const std::optional<ParkedState>& parkedState() const { return parkedState_; }
+  static constexpr float kParkSpeed = 1.5f;
+  static constexpr float kParkAfter = 0.5f;
+
+  /// The longest time (game seconds) the car stood with the gas held and fuel left before the result,
+  /// and where (x) it stood: it stands while it stays within kStandRadius of where it last moved to.
+  double longestStand() const { return longestStand_; }
+  std::optional<float> longestStandX() const { return longestStandX_; }
+  static constexpr float kStandRadius = 1.0f;
 
   static constexpr float kPauseTimeScale = 0.001f;
   static constexpr float kPauseFixedStep = 0.000001f;
@@ -123,6 +162,10 @@ class UI : public platform::Behaviour {
   static void SetText(const platform::Ref<platform::Text>& t, const std::string& s);
   /// Whether the current car is the inscription car.
   static bool InscriptionCar();
+  /// After the result: parks the car once it has been slow for kParkAfter.
+  void ParkWhenAtRest();
+  /// Before the result: times how long the car stands with the gas held and fuel left.
+  void TimeStand();
 
   platform::RoutineHandle rotate_;
   platform::Ref<platform::RigidBody> rotateBody_;
@@ -130,6 +173,13 @@ class UI : public platform::Behaviour {
   int paidShotDown_ = 0, paidDamagedPart_ = 0;
   bool paid_ = false;
   bool focusPaused_ = false;
+  std::optional<ResultState> resultState_;
+  std::optional<ParkedState> parkedState_;
+  bool finishReached_ = false;
+  double slowSince_ = -1;
+  std::optional<platform::Vec2> standAt_;
+  double standSince_ = 0, longestStand_ = 0;
+  std::optional<float> longestStandX_;
 };
 
 }  // namespace game

@@ -117,6 +117,10 @@ class Car : public platform::Behaviour {
   std::int32_t GetTotalMass() const;
   /// The finish: every active body in the car (root included) gets linear drag 3.8.
   void Stop();
+  /// The level is over and the car has come to rest: every body in the car (root, parts, wheels, the
+  /// driver) stands still and turns kinematic, so nothing that runs into the car moves it any more.
+  void Park();
+  bool parked() const { return parked_; }
   platform::SceneObject* GetPreview() const { return preview.get(); }
 
   /// The flight-view calls of the last physics step, in order (true: StartFly, false: StopFly).
@@ -136,6 +140,7 @@ class Car : public platform::Behaviour {
   void WriteMotors();
   float SlopeTerm() const;
   std::vector<bool> flyCalls_;
+  bool parked_ = false;
   FlipCounter flips_;
 };
 

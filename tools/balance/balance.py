@@ -17,11 +17,19 @@ drive is checked against the rules: coins after = coins before - the prices paid
 parts; every bought stage raised by one; the map bought opened and chosen, the map finished marked
 completed. The campaign ends when the last map is completed, or at a cap on drives (the player is stuck).
 
+Sweep (--only sweep, `./dev sweep`): every car, the inscription car too, x map x seed (1-8) at stock and
+at full stages, each drive run AFTER_RESULT s of game time past its result: per car x map the finishes
+and the count of each ending (finished, fuel: ran dry while moving, stood: STAND_LIMIT s or more with the
+gas held and fuel left, died, timeout), the drives where anything changed after the result (headline,
+payout, health, the map's completion, the car's place), blow-ups; the frame-time p99 of the busiest map;
+and the bullets that struck Car_1's driver on Map_4 up to the result without armor and with every plate.
+
     tools/balance/balance.py --binary build/release/app/scrapdrive [--jobs N] [--out DIR]
-        [--only drives|campaign] [--maps N] [--max-drives N] [--seed N]
+        [--only drives|campaign|sweep] [--maps N] [--max-drives N] [--seed N]
+        [--cars A,B] [--sweep-maps M,N] [--seeds 1-8] [--presets stock,full] [--no-armor-check]
 
 Writes drives.csv/json, campaign.csv/json, campaign_maps.csv and, where matplotlib is importable,
-campaign.png to the output folder. Exit status 1 when a drive broke a rule or failed to run, or (with
+campaign.png to the output folder (the sweep: sweep.csv/json). Exit status 1 when a drive broke a rule or failed to run, or (with
 --require-complete) when the campaign did not complete.
 """
 import argparse
@@ -323,8 +331,9 @@ class GameRunner:
     def _content_args(self):
         return ["--content", self.content] if self.content else []
 
-    def run(self, tag, save, seconds, seed, scene=None, clicks=(), autopilot=True, extra=()):
-        """One run of the game; returns (report, problems). The save file is used in place."""
+    def run(self, tag, save, seconds, seed, scene=None, clicks=(), autopilot=True, extra=(), timeout=None):
+        """One run of the game; returns (report, problems). The save file is used in place. Raises
+        subprocess.TimeoutExpired (the game killed) after `timeout` seconds of wall time."""
         d = tempfile.mkdtemp(dir=self.workdir, prefix=tag + "_")
         report = os.path.join(d, "report.json")
         cmd = [self.binary, "--headless", "--mute", "--host", "none", "--seed", str(seed), "--seconds",
@@ -338,7 +347,7 @@ class GameRunner:
             with open(script, "w") as f:
                 f.write("".join("%.2f click %s\n" % (t, path) for t, path in clicks))
             cmd += ["--input", script]
-        p = subprocess.run(cmd, capture_output=True, text=True, errors="replace")
+        p = subprocess.run(cmd, capture_output=True, text=True, errors="replace", timeout=timeout)
         problems = []
         if p.returncode != 0:
             problems.append("exit status %d: %s" % (p.returncode, p.stderr.strip()[-400:]))
@@ -415,6 +424,244 @@ def drive_row(runner, facts, map_index, car_index, preset, seed, level_seconds):
 
 DRIVE_COLUMNS = ("map", "car", "preset", "finished", "end", "time", "fuel", "downed", "damaged", "payout",
                  "flips_tilt", "flips_pedals", "finished_pedals", "health", "maxAwakeBodies", "speedup")
+
+
+# ----- sweep: every car x map x seed at stock and at full, each run long past its result -----
+
+SWEEP_PRESETS = ("stock", "full")
+SWEEP_SEEDS = tuple(range(1, 9))
+# Game time a sweep drive runs past its result, and the drive's game time when no result comes.
+AFTER_RESULT = 300
+# A car that stands this long with the gas held and fuel left is stuck.
+STAND_LIMIT = 20
+# How far the car may move after the result.
+PLACE_TOLERANCE = 2.0
+# Wall time a sweep drive may take before it counts as frozen.
+DRIVE_WALL_SECONDS = 300
+# Log lines of a world that lost a body to non-finite numbers or to the world's bounds.
+BLOW_UP_MARKS = ("left out of the physics world", "out of the world's bounds")
+ENDINGS = ("finished", "fuel", "stood", "died", "timeout")
+
+
+def sweep_cars(facts, content):
+    """The garage's cars and, after them, the inscription car (garage index countCars)."""
+    cars = [(i, c) for i, c in enumerate(facts.cars)]
+    path = os.path.join(content, "templates", "Texto.json")
+    if os.path.exists(path):
+        cars.append((len(facts.cars), car_facts(load_json(path), "Texto", facts.cars[0].multipliers)))
+    return cars
+
+
+def after_result_changes(rep):
+    """What differs at the end of the run from what the result panel showed as it opened: the headline,
+    the payout, the driver's health, the map's completion, and the car's place (from where the car was
+    parked after the result, else from where it stood at the result)."""
+    level = rep.get("level") or {}
+    result = level.get("result")
+    if not result:
+        return []
+    changes = []
+    for key, what in (("message", "headline"), ("earned", "payout"), ("driverHealth", "health")):
+        if level.get(key) != result.get(key):
+            changes.append("%s %s -> %s" % (what, result.get(key), level.get(key)))
+    scene = rep.get("scene") or ""
+    index = int(scene.split("_")[1]) - 1 if re.fullmatch(r"Map_[1-9][0-9]*", scene) else None
+    if index is not None:
+        _, completed = decode_maps(((rep.get("store") or {}).get("maps") or {}).get("string"), index + 1)
+        if completed[index] != (result.get("message") == COMPLETED):
+            changes.append("map completed %s under the headline %r" % (completed[index], result.get("message")))
+    car = rep.get("car") or {}
+    parked = level.get("parked") or {}
+    ref = (parked.get("x"), parked.get("y")) if parked.get("x") is not None else (result.get("carX"),
+                                                                                   result.get("carY"))
+    if None not in ref and isinstance(car.get("x"), (int, float)) and isinstance(car.get("y"), (int, float)):
+        moved = ((car["x"] - ref[0]) ** 2 + (car["y"] - ref[1]) ** 2) ** 0.5
+        if moved > PLACE_TOLERANCE:
+            changes.append("car moved %.1f m" % moved)
+    return changes
+
+
+def blow_up(rep, frozen):
+    """Why the run's world blew up, or None."""
+    if frozen:
+        return "froze (more than %d s of wall time)" % DRIVE_WALL_SECONDS
+    car = rep.get("car") or {}
+    for key in ("x", "y"):
+        v = car.get(key)
+        if not isinstance(v, (int, float)) or v != v or abs(v) > 1e6:
+            return "car %s = %s" % (key, v)
+    lost = [line for line in rep.get("log") or [] if any(m in line for m in BLOW_UP_MARKS)]
+    if lost:
+        return "%d bodies lost: %s" % (len(lost), lost[0][:120])
+    return None
+
+
+def sweep_ending(rep):
+    """finished, died (while driving), stood (stood STAND_LIMIT s or more with the gas held and fuel
+    left), fuel (ran dry while moving), or timeout (no result, never stuck that long)."""
+    level = rep.get("level") or {}
+    message = (level.get("result") or {}).get("message", level.get("message"))
+    if level.get("resultShown") and message == COMPLETED:
+        return "finished"
+    if level.get("resultShown") and message == DIED:
+        return "died"
+    if (level.get("longestStand") or 0) >= STAND_LIMIT:
+        return "stood"
+    return "fuel" if level.get("resultShown") else "timeout"
+
+
+def sweep_drive(runner, facts, car_index, car, map_index, preset, seed, stages=None, after=AFTER_RESULT,
+                seconds=LEVEL_SECONDS + AFTER_RESULT):
+    """One sweep drive: until the result and `after` s of game time past it (first `seconds` of game
+    time, then once more as long as needed when the result came late)."""
+    stages = car.preset(preset) if stages is None else stages
+    name = facts.maps[map_index]
+    row = {"map": name, "car": car.name, "preset": preset, "seed": seed, "problems": []}
+    d = tempfile.mkdtemp(dir=runner.workdir, prefix="sweep_")
+    rep, frozen = None, False
+    for _ in range(2):  # once more, longer, when the result came late
+        save = os.path.join(d, "save.db")
+        if os.path.exists(save):
+            os.remove(save)
+        rows = [("result_gdpr", "int", 1), ("curCar", "int", car_index)]
+        rows += [(car.name + w, "int", s) for (_, w), s in zip(PARTS, stages)]
+        soak.write_store(save, rows)
+        try:
+            rep, problems = runner.run("sweep", save, seconds, seed, scene=name, timeout=DRIVE_WALL_SECONDS)
+        except subprocess.TimeoutExpired:
+            rep, problems, frozen = {}, [], True
+            break
+        row["problems"] = problems
+        if rep is None:
+            break
+        result = (rep.get("level") or {}).get("result") or {}
+        if result.get("time") is None or rep.get("gameTime", 0) - result["time"] >= after:
+            break
+        seconds = result["time"] + after + 1
+    shutil.rmtree(d, ignore_errors=True)
+    if rep is None:
+        row.update({"end": "error", "changes": [], "blowUp": None})
+        return row
+    level = rep.get("level") or {}
+    result = level.get("result") or {}
+    row.update({"end": "blow-up" if frozen else sweep_ending(rep), "changes": [] if frozen else after_result_changes(rep),
+                "blowUp": blow_up(rep, frozen), "resultTime": result.get("time"),
+                "finishTime": level.get("finishTime"),
+                "bulletHits": result.get("bulletHits", level.get("bulletHits")),
+                "longestStand": level.get("longestStand"),
+                "standX": level.get("longestStandX"),
+                "frameP99": ((rep.get("perf") or {}).get("frameMs") or {}).get("p99"),
+                "maxAwakeBodies": (rep.get("perf") or {}).get("maxAwakeBodies"),
+                "maxPieceSpeed": (rep.get("world") or {}).get("maxPieceSpeed")})
+    return row
+
+
+def sweep_table(rows):
+    """Per car x map: finishes out of the seeds at stock and at full, and the count of each ending, of
+    drives changed after the result and of blow-ups; a line of totals under it."""
+    groups = {}
+    for r in rows:
+        groups.setdefault((r["car"], r["map"]), []).append(r)
+    out = []
+    for (car, name), rs in list(groups.items()) + [(("all", "all"), rows)]:
+        line = {"car": car, "map": name}
+        for preset in SWEEP_PRESETS:
+            of = [r for r in rs if r["preset"] == preset]
+            line[preset] = "%d/%d" % (sum(r["end"] == "finished" for r in of), len(of))
+        for e in ENDINGS:
+            line[e] = sum(r["end"] == e for r in rs)
+        line["changed"] = sum(bool(r["changes"]) for r in rs)
+        line["blowUp"] = sum(bool(r["blowUp"]) for r in rs)
+        out.append(line)
+    return out
+
+
+SWEEP_COLUMNS = ("car", "map") + SWEEP_PRESETS + ENDINGS + ("changed", "blowUp")
+
+
+# The drives of the armor check: long enough for a car at full stages to finish the map.
+ARMOR_CHECK_SECONDS = 200
+
+
+def armor_check(runner, facts, pool, seeds, car_index=0, map_name="Map_4"):
+    """The bullets that struck the driver up to the result on one map, for one car at full stages with
+    armor 0 and with every plate, over the seeds."""
+    if map_name not in facts.maps:
+        return None
+    car = facts.cars[car_index]
+    armor = [w for _, w in PARTS].index("armor")
+    bare = car.preset("full")
+    bare[armor] = 0
+    runs = [(seed, stages) for seed in seeds for stages in (bare, car.preset("full"))]
+    rows = list(pool.map(lambda t: sweep_drive(runner, facts, car_index, car, facts.maps.index(map_name),
+                                               "full", t[0], t[1], after=0, seconds=ARMOR_CHECK_SECONDS),
+                         runs))
+    hits = [sum(r.get("bulletHits") or 0 for r in rows[k::2]) for k in (0, 1)]
+    return {"car": car.name, "map": map_name, "seeds": list(seeds), "hitsArmor0": hits[0],
+            "hitsArmorFull": hits[1], "finished": [r["end"] == "finished" for r in rows]}
+
+
+def parse_list(text, names=None):
+    """"1-8" or "1,3,5" as integers; with names, a comma list of names (all of them when empty)."""
+    if names is not None:
+        want = [t for t in (text or "").split(",") if t]
+        bad = [t for t in want if t not in names]
+        if bad:
+            raise SystemExit("balance: unknown %s (known: %s)" % (", ".join(bad), ", ".join(names)))
+        return want or list(names)
+    values = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        values += list(range(int(a), int(b or a) + 1))
+    return values
+
+
+def run_sweep(runner, facts, content, args):
+    cars = sweep_cars(facts, content)
+    car_names = [c.name for _, c in cars]
+    wanted_cars = parse_list(args.cars, car_names)
+    maps = parse_list(args.sweep_maps, facts.maps)
+    seeds = parse_list(args.seeds)
+    presets = parse_list(args.presets, SWEEP_PRESETS)
+    tasks = [(i, c, facts.maps.index(m), p, seed) for i, c in cars if c.name in wanted_cars for m in maps
+             for p in presets for seed in seeds]
+    # A car without upgrades drives the same at every preset: each such drive runs once.
+    def key(t):
+        return t[0], t[2], tuple(t[1].preset(t[3])), t[4]
+    unique = list({key(t): t for t in tasks}.values())
+    started = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        driven = dict(zip(map(key, unique), pool.map(lambda t: sweep_drive(runner, facts, *t), unique)))
+        rows = [dict(driven[key(t)], preset=t[3]) for t in tasks]
+        armor = armor_check(runner, facts, pool, seeds) if args.armor_check else None
+    print(table(sweep_table(rows), SWEEP_COLUMNS))
+    for r in rows:
+        notes = r["problems"] + r["changes"] + ([r["blowUp"]] if r["blowUp"] else [])
+        if r["end"] == "stood":
+            notes.append("stood %.0f s at x %.0f" % (r["longestStand"], r["standX"]))
+        if notes:
+            print("balance: %s %s %s seed %d (%s): %s" % (r["map"], r["car"], r["preset"], r["seed"], r["end"],
+                                                          "; ".join(notes)))
+    p99 = {}
+    for r in rows:
+        if r.get("frameP99") is not None:
+            p99.setdefault(r["map"], []).append(r)
+    if p99:
+        busiest = max(p99, key=lambda m: sum(r["maxAwakeBodies"] or 0 for r in p99[m]) / len(p99[m]))
+        values = sorted(r["frameP99"] for r in p99[busiest])
+        print("balance: busiest map %s (most awake bodies): frame time p99 median %.3f ms, max %.3f ms" %
+              (busiest, values[len(values) // 2], values[-1]))
+    if armor:
+        print("balance: %s %s full stages, seeds %s: bullets that struck the driver up to the result: %d "
+              "without armor, %d with every plate" % (armor["map"], armor["car"], args.seeds, armor["hitsArmor0"],
+                                                      armor["hitsArmorFull"]))
+    write_json(os.path.join(args.out, "sweep.json"), {"drives": rows, "table": sweep_table(rows), "armor": armor})
+    write_csv(os.path.join(args.out, "sweep.csv"), rows, ("map", "car", "preset", "seed", "end", "resultTime",
+                                                          "bulletHits", "longestStand", "frameP99", "changes",
+                                                          "blowUp"))
+    print("balance: %d sweep drives in %.0f s; sweep.json in %s" % (len(rows), time.monotonic() - started,
+                                                                    args.out))
+    return 1 if any(r["problems"] for r in rows) else 0
 
 
 # ----- campaign -----
@@ -693,7 +940,15 @@ def main(argv=None):
     ap.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)), help="game processes at once "
                     "(default: the cores this process may use)")
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "balance"))
-    ap.add_argument("--only", choices=("drives", "campaign"), default=None)
+    ap.add_argument("--only", choices=("drives", "campaign", "sweep"), default=None,
+                    help="sweep: every car (the inscription car too) x map x seed at stock and full stages, each "
+                    "drive run %d s of game time past its result (not part of the default run)" % AFTER_RESULT)
+    ap.add_argument("--cars", default="", help="sweep: the cars, by template name (default: all)")
+    ap.add_argument("--sweep-maps", default="", help="sweep: the maps (default: all)")
+    ap.add_argument("--seeds", default="%d-%d" % (SWEEP_SEEDS[0], SWEEP_SEEDS[-1]), help="sweep: the seeds")
+    ap.add_argument("--presets", default=",".join(SWEEP_PRESETS), help="sweep: stock, full or both")
+    ap.add_argument("--no-armor-check", dest="armor_check", action="store_false",
+                    help="sweep: skip the driver's bullet hits on Map_4 with and without armor")
     ap.add_argument("--maps", type=int, default=None, help="campaign over the first N maps only")
     ap.add_argument("--car", type=int, default=0, help="the campaign's car, by garage index")
     ap.add_argument("--max-drives", type=int, default=60, help="the campaign's cap on drives")
@@ -707,6 +962,10 @@ def main(argv=None):
     facts = read_facts(content, runner.scenes())
     started = time.monotonic()
     write_json(os.path.join(args.out, "facts.json"), facts.to_json())
+    if args.only == "sweep":
+        status = run_sweep(runner, facts, content, args)
+        shutil.rmtree(runner.workdir, ignore_errors=True)
+        return status
     failed = False
     campaign, rows = None, []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:

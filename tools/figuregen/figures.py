@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's figure templates into content/templates and seats the driver in every car.
+"""Writes the game's figure templates into content/templates, seats the driver in every car and places
+the car's armor plates around the seat.
 
 A figure is a root object over its limbs. Each limb is a rigid body with a box collider and a sprite,
 hung from the limb above it by a revolute joint with limits; the hip hangs from nothing. An enemy
@@ -280,6 +281,37 @@ def seat(car_name, doc):
     return doc
 
 
+# The armor plates of each car, in the order the armor stages show them, around the driver's seat: the
+# troopers aim a little above the driver's head, so the plates stand before and behind the head and
+# chest and over the head. Each entry: (x, y) of the plate's centre from the hip, its rotation in
+# degrees. A plate at PLATE_SCALE is 1.04 m long and 0.31 m thick.
+PLATES = {"Car_1": (((0.62, 0.72), 90), ((-0.5, 0.72), 90), ((0.06, 1.42), 0)),
+          "Car_2": (((0.62, 0.72), 90), ((-0.5, 0.72), 90)),
+          "Car_3": (((0.62, 0.72), 90), ((-0.5, 0.72), 90))}
+PLATE_SCALE = 0.9
+PLATE_MASS = 0.5  # kg: light, so that plates up high keep the car's centre of mass low
+
+
+def place_plates(car_name, doc):
+    """Moves the car's armor plates (the objects its Car lists in "armors") to PLATES around the seat."""
+    if car_name not in PLATES:
+        return doc
+    seat_at = SEATS[car_name][0]
+    car = doc["components"][[c["type"] for c in doc["components"]].index("Car")]
+    names = [ref["path"] for ref in car.get("armors") or []]
+    if len(names) != len(PLATES[car_name]):
+        raise SystemExit(f"{car_name}: {len(names)} armor plates, {len(PLATES[car_name])} places for them")
+    by_name = {c.get("name"): c for c in doc.get("children", [])}
+    for name, ((dx, dy), rotation) in zip(names, PLATES[car_name]):
+        plate = by_name[name]
+        plate["position"] = [round(seat_at[0] + dx, 4), round(seat_at[1] + dy, 4)]
+        plate["rotation"] = rotation
+        plate["scale"] = PLATE_SCALE
+        body = next(c for c in plate["components"] if c["type"] == "RigidBody")
+        body["mass"] = PLATE_MASS
+    return doc
+
+
 def write(doc):
     with open(os.path.join(OUT, doc["name"] + ".json"), "w") as f:
         json.dump(doc, f, indent=1)
@@ -299,7 +331,7 @@ def seat_drivers():
             text = f.read()
         # Keep each file's own indentation.
         indent = len(text.split("\n")[1]) - len(text.split("\n")[1].lstrip())
-        doc = seat(car, json.loads(text))
+        doc = place_plates(car, seat(car, json.loads(text)))
         with open(path, "w") as f:
             json.dump(doc, f, indent=indent, ensure_ascii=False)
             f.write("\n")

@@ -5,6 +5,7 @@
 
 #include "game/audio/sounds_manager.h"
 #include "game/common/types.h"
+#include "game/enemies/player.h"
 #include "game/pool/pool_objects.h"
 #include "platform/core/class_state.h"
 #include "platform/core/runtime.h"
@@ -46,6 +47,8 @@ void Bullet::OnContactBegin(const platform::Collision& collision) {
   platform::SceneObject* hit = HitObject(collision);
   if (!hit) return;
   Stop();
+  if (hit->tag == tags::kDriver)
+    if (Player* driver = Player::inst.get()) ++driver->bulletHits;
   platform::Vec3 at = transform().position();
   if (!collision.contacts.empty()) at = platform::Vec3{collision.contacts[0].point, 0};
   at.z = 0;

@@ -67,7 +67,9 @@ platform::Json DumpEnemies() {
 platform::Json DumpDriver() {
   const Player* driver = Player::inst.get();
   if (!driver) return nullptr;
-  return {{"driverHealth", driver->currentHealthPoint}, {"driverDead", !driver->isLive}};
+  return {{"driverHealth", driver->currentHealthPoint},
+          {"driverDead", !driver->isLive},
+          {"bulletHits", driver->bulletHits}};
 }
 
 }  // namespace game

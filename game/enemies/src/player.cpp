@@ -22,6 +22,8 @@ void Player::OnBegin() {
 }
 
 void Player::Damage(std::int32_t dmg) {
+  // Past the finish, or once the result shows, the drive is over: the health stays as it was.
+  if (const UI* ui = UI::ui.get(); ui && ui->driverSafe()) return;
   const std::int64_t left = static_cast<std::int64_t>(currentHealthPoint) - dmg;
   currentHealthPoint = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));

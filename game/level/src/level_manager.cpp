@@ -21,6 +21,7 @@ void LevelManager::OnTriggerEnter(platform::Collider& other) {
   if (platform::VirtualCamera* main = cvcb.get()) main->follow.reset();
   completed = true;
   finishTime = platform::Time::now;
+  UI::FinishReached();
   StartRoutine(DelayMapComplete());
   BehaviorCamera::Finish();
   car->Stop();

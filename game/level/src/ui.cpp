@@ -9,6 +9,7 @@
 
 #include "game/audio/car_sound.h"
 #include "game/common/prefs.h"
+#include "game/enemies/player.h"
 #include "game/host/pelvanto_adapter.h"
 #include "game/level/behavior_camera.h"
 #include "game/progress/garage.h"
@@ -95,7 +96,46 @@ void UI::OnFrame() {
   }
   if (!paid_) earnCoins = Payout(countShotDown, countDamagedPart, InscriptionCar());
   SetText(txtCoins, std::to_string(earnCoins));
+  if (resultShown())
+    ParkWhenAtRest();
+  else
+    TimeStand();
   if (!platform::Device::focused) PauseForFocusLoss();
+}
+
+void UI::ParkWhenAtRest() {
+  Car* target = car.get();
+  if (!target || target->parked()) return;
+  const platform::RigidBody* body =
+      target->corpus ? target->corpus.get() : target->Get<platform::RigidBody>();
+  if (body && body->velocity().Length() > kParkSpeed) {
+    slowSince_ = -1;
+    return;
+  }
+  if (slowSince_ < 0) slowSince_ = platform::Time::now;
+  if (platform::Time::now - slowSince_ < kParkAfter) return;
+  target->Park();
+  const platform::Vec3 p = target->transform().position();
+  parkedState_ = ParkedState{platform::Time::now, platform::Vec2{p.x, p.y}};
+}
+
+void UI::TimeStand() {
+  const Car* target = car.get();
+  if (!target || !InputController::gas || !(target->fuelAmount > 0)) {
+    standAt_.reset();
+    return;
+  }
+  const platform::Vec3 p = target->transform().position();
+  const platform::Vec2 at{p.x, p.y};
+  if (!standAt_ || (at - *standAt_).Length() > kStandRadius) {
+    standAt_ = at;
+    standSince_ = platform::Time::now;
+    return;
+  }
+  if (platform::Time::now - standSince_ > longestStand_) {
+    longestStand_ = platform::Time::now - standSince_;
+    longestStandX_ = standAt_->x;
+  }
 }
 
 void UI::OnLateFrame() {
@@ -143,19 +183,31 @@ void UI::ShowLevelComplete() {
   SetText(self->txtCoins, std::to_string(earnCoins));
   SetActive(self->hud, false);
   InputController::gas = false;
+  ResultState& state = self->resultState_.emplace();
+  state.time = platform::Time::now;
+  state.message = self->txtMessage ? self->txtMessage->text : std::string();
+  state.earned = total;
+  if (const Player* driver = Player::inst.get()) {
+    state.driverHealth = driver->currentHealthPoint;
+    state.bulletHits = driver->bulletHits;
+  }
+  if (const Car* car = self->car.get()) {
+    const platform::Vec3 p = car->transform().position();
+    state.carPosition = platform::Vec2{p.x, p.y};
+  }
   PelvantoAdapter::OnGameAction("finish", "");
 }
 
 void UI::GameOver() {
   UI* self = ui.get();
-  if (!self) return;
+  if (!self || self->driverSafe()) return;
   SetText(self->txtMessage, ResultTexts::Died(Language::rus));
   ShowLevelComplete();
 }
 
 void UI::MapCompleted() {
   UI* self = ui.get();
-  if (!self) return;
+  if (!self || self->resultShown()) return;
   const std::string& scene = platform::ActiveSceneName();
   auto underscore = scene.find('_');
   std::optional<int> number;
@@ -168,6 +220,10 @@ void UI::MapCompleted() {
   else
     platform::Log::Warning("scene \"" + scene + "\" has no map number: the map is not marked completed");
   ShowLevelComplete();
+}
+
+void UI::FinishReached() {
+  if (UI* self = ui.get()) self->finishReached_ = true;
 }
 
 void UI::ShowHud() {

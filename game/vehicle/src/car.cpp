@@ -333,6 +333,16 @@ void Car::Stop() {
     if (body->isActiveAndEnabled()) body->SetLinearDrag(3.8f);
 }
 
+void Car::Park() {
+  if (parked_) return;
+  parked_ = true;
+  for (RigidBody* body : object().FindAllInChildren<RigidBody>()) {
+    body->SetVelocity({0, 0});
+    body->SetAngularVelocity(0);
+    body->SetBodyType(platform::BodyType::Kinematic);
+  }
+}
+
 // ---- Spawner and destroyer.
 
 void SpawnCar::OnCreate() {

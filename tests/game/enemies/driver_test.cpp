@@ -182,24 +182,25 @@ TEST_F(DriverDeathTest, DamageFrom1To0EndsTheLevelOnceAndFrom0ToMinus1Nothing) {
   EXPECT_EQ(game::CurrentCoins(), coins + 19);
   EXPECT_EQ(game::DumpLevel()["driverHealth"], 0);
   EXPECT_EQ(game::DumpLevel()["driverDead"], true);
-  // The level is over: more damage calls no second GameOver (which would rewrite the headline).
+  // The level is over: more damage changes neither the health shown nor the headline.
   Find("Canvas/Result/Message")->Get<platform::Text>()->text = "marker";
   driver().Damage(1);
   Frame();
-  EXPECT_EQ(driver().currentHealthPoint, -1);
+  EXPECT_EQ(driver().currentHealthPoint, 0);
   EXPECT_EQ(TextOf("Canvas/Result/Message"), "marker") << "no second GameOver";
   EXPECT_EQ(game::CurrentCoins(), coins + 19);
   EXPECT_EQ(Finishes(), 1);
 }
 
 // The orderings of the death with the other ends of a level: one payout and one "finish" report in
-// each; the headline and the map's completion as the last writer leaves them.
+// each; the first result shown stays, and past the finish or the result the driver takes no harm.
 enum class Order { ResultThenDeath, CrossThenDeathWithin08, DeathThenCross, EmptyTankThenDeath };
 struct OrderCase {
   const char* name;
   Order order;
   const char* headline;
   bool completed;
+  bool alive;
 };
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -219,8 +220,7 @@ TEST_P(DriverDeathOrderTest, OnePayoutWhateverEndsFirst) {
     case Order::CrossThenDeathWithin08: {
       const double crossed = CrossFinish();
       driver().Damage(1);
-      EXPECT_EQ(TextOf("Canvas/Result/Message"), "You have died") << "paid out under the death";
-      EXPECT_FALSE(game::Maps::GetCompleted(0));
+      EXPECT_FALSE(ui().resultShown()) << "no harm past the finish";
       while (platform::Time::now < crossed + 0.9) Frame();
       break;
     }
@@ -241,15 +241,16 @@ TEST_P(DriverDeathOrderTest, OnePayoutWhateverEndsFirst) {
   EXPECT_EQ(game::Maps::GetCompleted(0), c.completed);
   EXPECT_EQ(game::CurrentCoins(), coins + 8) << "one payout";
   EXPECT_EQ(Finishes(), 1);
-  EXPECT_FALSE(driver().isLive);
+  EXPECT_EQ(driver().isLive, c.alive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, DriverDeathOrderTest,
-    ::testing::Values(OrderCase{"ResultThenDeath", Order::ResultThenDeath, "You have died", true},
-                      OrderCase{"CrossThenDeathWithin08", Order::CrossThenDeathWithin08, "Completed!", true},
-                      OrderCase{"DeathThenCross", Order::DeathThenCross, "Completed!", true},
-                      OrderCase{"EmptyTankThenDeath", Order::EmptyTankThenDeath, "You have died", false}),
+    ::testing::Values(OrderCase{"ResultThenDeath", Order::ResultThenDeath, "Completed!", true, true},
+                      OrderCase{"CrossThenDeathWithin08", Order::CrossThenDeathWithin08, "Completed!", true,
+                                true},
+                      OrderCase{"DeathThenCross", Order::DeathThenCross, "You have died", false, false},
+                      OrderCase{"EmptyTankThenDeath", Order::EmptyTankThenDeath, "", false, true}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/level/ui.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/vehicle/armor.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/health_bar.h"
 #include "game/world/blood.h"
@@ -86,8 +87,9 @@ TEST_F(ShippedFiguresTest, EveryCarSeatsExactlyOneDriverInALevel) {
       const platform::Vec2 at = car->transform().InverseTransformPoint(limb->transform().position().xy());
       EXPECT_LT((at - seat).Length(), 1.5f) << limb->object().name << " left the seat";
     }
-    EXPECT_EQ(game::DumpDriver(),
-              (platform::Json{{"driverHealth", driver->healthPoint}, {"driverDead", false}}));
+    EXPECT_EQ(
+        game::DumpDriver(),
+        (platform::Json{{"driverHealth", driver->healthPoint}, {"driverDead", false}, {"bulletHits", 0}}));
   }
   game::Garage::SetIndexCurrentCar(0);
 }
@@ -148,6 +150,50 @@ TEST_F(ShippedFiguresTest, TheZombieStandsAnimatedUntilTheCarDownsIt) {
     EXPECT_GT(b->transform().position().y, GroundY(bx) - 0.5f)
         << b->object().name << " fell through the ground";
   }
+}
+
+// With every armor stage bought, a trooper's bullet flying at the driver's head or chest from ahead or
+// from behind, level or from a little above or below, meets a plate before it meets the driver.
+TEST_F(ShippedFiguresTest, EveryGarageCarsPlatesStandBetweenTheTroopersAndTheDriver) {
+  game::SetFollowEnabled(false);
+  for (int index = 0; index < game::Garage::countCars(); ++index) {
+    SCOPED_TRACE(testing::Message() << "car index " << index);
+    game::Garage::SetIndexCurrentCar(index);
+    runtime_->LoadSceneNow("Map_1");
+    auto* car = platform::FindFirst<game::Car>();
+    ASSERT_NE(car, nullptr);
+    const std::string name = car->object().name;
+    game::WriteStage(name, game::PartName::Armor, static_cast<int>(car->armors.size()));
+    runtime_->LoadSceneNow("Map_1");
+    Run(0.1f);
+    car = platform::FindFirst<game::Car>();
+    ASSERT_EQ(platform::FindAll<game::Armor>().size(), car->armors.size());
+    const platform::Vec2 hip = Player::inst->transform().position().xy();
+    for (float targetUp : {0.4f, 0.85f}) {          // chest, head
+      for (float side : {1.0f, -1.0f}) {            // ahead, behind
+        for (float rise : {-0.15f, 0.0f, 0.15f}) {  // the bullet's climb per metre
+          SCOPED_TRACE(testing::Message() << "at " << targetUp << " from " << side << " rising " << rise);
+          const platform::Vec2 target = hip + platform::Vec2{0, targetUp};
+          const platform::Vec2 origin = target + platform::Vec2{side * 12, -rise * 12};
+          const platform::Vec2 direction = (target - origin).Normalized();
+          const game::Armor* plate = nullptr;
+          bool driverFirst = false;
+          for (const platform::RayHit& hit : physics_->CastRay(origin, direction, 14)) {
+            if (!hit.collider || hit.collider->isTrigger()) continue;
+            if (hit.object && hit.object->tag == game::tags::kDriver) {
+              driverFirst = true;
+              break;
+            }
+            if ((plate = hit.collider->object().Get<game::Armor>())) break;
+          }
+          EXPECT_FALSE(driverFirst) << "the bullet reaches the driver";
+          EXPECT_NE(plate, nullptr);
+        }
+      }
+    }
+    game::WriteStage(name, game::PartName::Armor, 0);
+  }
+  game::Garage::SetIndexCurrentCar(0);
 }
 
 }  // namespace

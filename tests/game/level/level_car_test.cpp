@@ -2,6 +2,7 @@
 // real physics world, and the main camera's lens following the car's speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -146,25 +147,61 @@ TEST_F(LevelCarTest, TheFinishStopsTheCarAndCompletesTheMap0point8SecondsLater) 
   for (auto* b : car().object().FindAllInChildren<platform::RigidBody>())
     EXPECT_FLOAT_EQ(b->linearDrag(), 3.8f);
 
-  // The driver dies inside the 0.8 s: the result opens under "You have died" and pays...
+  // Past the finish nothing ends the level but the finish: a death inside the 0.8 s changes nothing...
+  const int coinsBefore = game::CurrentCoins();
   UI::GameOver();
-  EXPECT_EQ(TextOf("Canvas/Result/Message"), "You have died");
-  EXPECT_FALSE(game::InputController::gas) << "the result clears the gas";
-  int coins = game::CurrentCoins();
-  EXPECT_FALSE(game::Maps::GetCompleted(0));
+  EXPECT_FALSE(ui().resultShown());
   // ...the rest of the car crosses the line too (no second completion), and at 0.8 s the map completes.
   Push({20, 0});
   while (Time::now < crossed + 0.75) Frame();
   EXPECT_FALSE(game::Maps::GetCompleted(0));
+  EXPECT_EQ(game::CurrentCoins(), coinsBefore);
   while (Time::now < crossed + 0.85) Frame();
   EXPECT_TRUE(game::Maps::GetCompleted(0));
   EXPECT_EQ(TextOf("Canvas/Result/Message"), "Completed!");
+  EXPECT_FALSE(game::InputController::gas) << "the result clears the gas";
+  int coins = game::CurrentCoins();
   RunGameSeconds(2);
   EXPECT_EQ(game::CurrentCoins(), coins) << "one payout";
   EXPECT_EQ(game::DumpLevel()["finishTime"], crossed) << "the first crossing counts";
   int finishes = 0;
   for (auto& e : GameEvents()) finishes += e.first == "finish";
   EXPECT_EQ(finishes, 1);
+}
+
+// Once the result shows and the car has come to rest, the car stays there: a heavy body that runs into
+// it afterwards stops at the car instead of shoving it along. Each way the level ends.
+TEST_F(LevelCarTest, AfterTheResultTheCarStaysWhereItCameToRest) {
+  for (bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "finish" : "empty tank");
+    startX = 90;
+    StartLevel(false);
+    Push({finish ? 20.0f : 1.0f, 0});  // an empty tank ends the level once the car is nearly still
+    if (!finish) UI::ShowLevelComplete();
+    RunGameSeconds(3);
+    ASSERT_TRUE(ui().resultShown());
+    ASSERT_TRUE(car().parked());
+    const platform::Vec3 rest = car().transform().position();
+    const platform::Json parked = game::DumpLevel()["parked"];
+    EXPECT_NEAR(parked["x"].get<double>(), rest.x, 1e-3);
+
+    platform::SceneObject ram("Ram");
+    auto* body = ram.Add<platform::RigidBody>();
+    body->SetMass(2000);
+    body->SetGravityScale(0);
+    ram.Add<platform::BoxCollider>()->SetSize({2, 8});
+    platform::SceneObject& placed = *platform::Instantiate(ram, platform::Vec2{rest.x + 10, 0}, 0.0f);
+    Frame();  // the copy's body joins the world
+    placed.Get<platform::RigidBody>()->SetVelocity({-15, 0});
+    float closest = placed.transform().position().x;
+    for (double end = Time::now + 3; Time::now < end;) {
+      Frame();
+      closest = std::min(closest, placed.transform().position().x);
+    }
+    EXPECT_LT(closest, rest.x + 3.5f) << "the ram reached the car";
+    const platform::Vec3 now = car().transform().position();
+    EXPECT_LT(std::hypot(now.x - rest.x, now.y - rest.y), 0.01f);
+  }
 }
 
 TEST_F(LevelCarTest, ACinematicTriggerFramesTheCarInSlowMotionUntilItsPointReachesTheCar) {

@@ -55,6 +55,9 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
     EXPECT_EQ(TextOf("Canvas/Result/Message"), "Completed!");
     EXPECT_TRUE(Find("Canvas/Result")->activeSelf());
     EXPECT_FALSE(Find("Canvas/HUD")->activeSelf());
+    const platform::Json result = {{"time", Time::now},       {"message", "Completed!"}, {"earned", c.earned},
+                                   {"driverHealth", nullptr}, {"bulletHits", nullptr},   {"carX", nullptr},
+                                   {"carY", nullptr}};
     EXPECT_EQ(game::DumpLevel(), (platform::Json{{"countShotDown", 3},
                                                  {"countDamagedPart", 7},
                                                  {"resultShown", true},
@@ -65,7 +68,12 @@ TEST_F(LevelSessionTest, FinishPaysEightPerDownedEnemyAndOnePerDamagedPartInOneS
                                                  {"paid", {{"countShotDown", 3}, {"countDamagedPart", 7}}},
                                                  {"flips", nullptr},
                                                  {"driverHealth", nullptr},
-                                                 {"driverDead", nullptr}}))
+                                                 {"driverDead", nullptr},
+                                                 {"bulletHits", nullptr},
+                                                 {"result", result},
+                                                 {"parked", nullptr},
+                                                 {"longestStand", 0.0},
+                                                 {"longestStandX", nullptr}}))
         << "completed by call, without the car crossing the finish";
 
     // Both the coins and the completed map are on disk: a kill now loses neither.
@@ -106,11 +114,12 @@ TEST_F(LevelSessionTest, TheResultPaysOnceWhateverEndsTheLevelNext) {
     bool mapCompleted;
   };
   const Case cases[] = {
-      {"death after the result", {&UI::MapCompleted, &UI::GameOver}, "You have died", true},
-      // The finish's delayed completion after a death in the 0.8 s (or after the car rolled on dead).
-      {"death before the completion", {&UI::GameOver, &UI::MapCompleted}, "Completed!", true},
+      // The result shown is final: whatever comes after it leaves the headline and the map as they were.
+      {"death after the result", {&UI::MapCompleted, &UI::GameOver}, "Completed!", true},
+      // The finish's delayed completion after the dead driver's car rolled over the line.
+      {"death before the completion", {&UI::GameOver, &UI::MapCompleted}, "You have died", false},
       {"empty tank", {&UI::ShowLevelComplete}, "", false},
-      {"empty tank, then death", {&UI::ShowLevelComplete, &UI::GameOver}, "You have died", false},
+      {"empty tank, then death", {&UI::ShowLevelComplete, &UI::GameOver}, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "game/common/types.h"
@@ -201,6 +202,10 @@ TEST_F(CarLayoutTest, ATorqueOnTheRootTurnsTheWholeCar) {
     Frame();
     auto* root = car->Get<platform::RigidBody>();
     game::Car* c = car->Get<game::Car>();
+    // Each part's own turn in the car (the armor plates stand upright): the parts keep it.
+    std::map<const SceneObject*, float> built;
+    for (auto& child : car->children())
+      built[child.get()] = platform::DeltaAngle(car->transform().rotation(), child->transform().rotation());
     for (int i = 0; i < 6; ++i) {  // a tenth of a second of a tilt button held, counter-clockwise
       root->ApplyTorque(static_cast<float>(c->GetTotalMass()) * 50.0f);
       Frame();
@@ -209,7 +214,8 @@ TEST_F(CarLayoutTest, ATorqueOnTheRootTurnsTheWholeCar) {
     EXPECT_GT(turned, 1.0f) << "the root did not turn";
     for (auto& child : car->children()) {
       if (!child->Get<platform::RigidBody>() || child->layer != 12) continue;
-      EXPECT_NEAR(platform::DeltaAngle(car->transform().rotation(), child->transform().rotation()), 0, 0.5f)
+      EXPECT_NEAR(platform::DeltaAngle(car->transform().rotation(), child->transform().rotation()),
+                  built[child.get()], 0.5f)
           << child->name << " did not turn with the root";
     }
     platform::Destroy(car);
