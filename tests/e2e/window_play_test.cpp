@@ -7,6 +7,7 @@
 // once by construction, so the window run must end with the same store, host calls and settings.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -62,11 +63,14 @@ struct Walk {
 
 constexpr double kClickGap = 0.5;
 
+/// A walk's step that taps a key instead of clicking: the key's name, else empty.
+std::string KeyOf(const std::string& step) { return step.rfind("key ", 0) == 0 ? step.substr(4) : ""; }
+
 std::string ClickScript(const Walk& w, std::size_t count) {
   std::string lines = w.setup;
   for (std::size_t i = 0; i < count; ++i)
-    lines +=
-        std::to_string(w.firstClick + kClickGap * static_cast<double>(i)) + " click " + w.clicks[i] + "\n";
+    lines += std::to_string(w.firstClick + kClickGap * static_cast<double>(i)) +
+             (KeyOf(w.clicks[i]).empty() ? " click " : " ") + w.clicks[i] + "\n";
   return lines;
 }
 
@@ -202,6 +206,16 @@ TEST_F(WindowPlay, EachClickActsOnce) {
         "Canvas/SettingsPanel/Window/language/Value", "Canvas/SettingsPanel/Window/pedals/Value",
         "Canvas/SettingsPanel/Window/leftHanded/Value", "Canvas/SettingsPanel/Window/ghosts/Value",
         "Canvas/SettingsPanel/Window/back"}},
+      {"keys",
+       "AppodealDemo",
+       {{"result_gdpr", 1}},
+       "",
+       {"Canvas/Settings", "Canvas/SettingsPanel/Window/key_gas/Value", "key K",
+        "Canvas/SettingsPanel/Window/resetKeys", "Canvas/SettingsPanel/Window/key_brake/Value", "key J",
+        "Canvas/SettingsPanel/Window/key_tiltBack/Value", "key U",
+        "Canvas/SettingsPanel/Window/key_tiltForward/Value", "key O",
+        "Canvas/SettingsPanel/Window/effects/Minus", "Canvas/SettingsPanel/Window/effects/Minus",
+        "Canvas/SettingsPanel/Window/effects/Plus", "Canvas/SettingsPanel/Window/back"}},
       {"pause",
        "Map_1",
        {{"result_gdpr", 1}},
@@ -229,6 +243,10 @@ TEST_F(WindowPlay, EachClickActsOnce) {
     std::vector<json> rects;
     json look;
     for (std::size_t i = 0; i < w.clicks.size(); ++i) {
+      if (!KeyOf(w.clicks[i]).empty()) {
+        rects.push_back(nullptr);
+        continue;
+      }
       json b = look.is_null() ? json() : FindButton(look, w.clicks[i]);
       if (b.is_null()) {
         look = Scripted(w, i, "_look" + std::to_string(i)).report;
@@ -255,7 +273,14 @@ TEST_F(WindowPlay, EachClickActsOnce) {
     ASSERT_TRUE(game.WaitForWindow()) << "no game window";
     // A screen that comes later than the first (a result) is waited for in the window's own time.
     std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, w.firstClick - 1.5)));
-    for (const json& rect : rects) game.ClickRect(rect);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (const std::string key = KeyOf(w.clicks[i]); !key.empty()) {
+        // The game's name of a letter key is its capital, X's keysym the small letter.
+        game.Key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])))));
+        continue;
+      }
+      game.ClickRect(rects[i]);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     auto r = game.Stop();
     ASSERT_EQ(r.status, 0) << r.err;
