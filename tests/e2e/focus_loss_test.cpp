@@ -2,8 +2,6 @@
 // focus; Xvfb has no window manager): the level pauses without telling the host, and the recording of
 // the run replays the same pause.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,29 +12,13 @@
 #include <vector>
 
 #include "../support/virtual_display.h"
+#include "../support/window_driver.h"
 #include "run_binary.h"
 
 namespace {
 
 using json = nlohmann::json;
-
-/// Runs xdotool with these arguments; its first line of output.
-std::string Xdotool(std::vector<std::string> args) {
-  const std::string out = test::TempPath("xdotool.txt");
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, "xdotool", &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  std::string text = test::Slurp(out);
-  return text.substr(0, text.find('\n'));
-}
+using scrapdrive::testing::Xdotool;
 
 json ReadJson(const std::string& path) {
   std::ifstream in(path);
