@@ -218,7 +218,9 @@ def ui(name, anchor, pivot, pos, size, comps=(), children=(), active=True, stret
 
 
 def labelled_button(name, anchor, pos, label, on_click, icon=None, extra=()):
-    children = [ui("Label", [0.5, 0.5], [0.5, 0.5], [30 if icon else 0, 0], [300, 100], [text(label, 46, bold=True)])]
+    # With an icon at the left, the label takes the room right of it, so no letter lies under the icon.
+    place = ([55, 0], [240, 100]) if icon else ([0, 0], [300, 100])
+    children = [ui("Label", [0.5, 0.5], [0.5, 0.5], *place, [text(label, 46, bold=True)])]
     if icon:
         children.append(ui("Icon", [0, 0.5], [0.5, 0.5], [70, 0], [80, 80], [image(icon, raycast=False)]))
     return ui(name, anchor, [0.5, 0.5], pos, [360, 128], [image("ui_button"), button(on_click), *extra], children)
