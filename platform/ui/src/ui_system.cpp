@@ -270,7 +270,7 @@ namespace {
 constexpr float kFitFloor = 0.6f;          // the smallest share of its own size a text is drawn at
 constexpr float kFitFloorPixels = 11;      // and never below this many pixels, if it was larger
 constexpr float kFitStep = 0.92f;          // each try is this share of the one before
-constexpr float kFitMargin = 0.12f;        // margin on each side, in shares of the font size,
+constexpr float kFitMargin = 0.3f;         // margin on each side, in shares of the font size,
 constexpr float kFitMarginOfRect = 0.03f;  // or of the rect's smaller side where that is more
 
 struct TextFit {
