@@ -7,6 +7,7 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/parts.h"
 #include "platform/audio/components.h"
@@ -153,7 +154,7 @@ void BtnUpgradeCar::UpdateViewStages(int currentStage) {
     finalPrice = Price(priceMultiplier, currentStage, originPrice);
     if (txtPrice) txtPrice->SetText(std::to_string(finalPrice));
   } else {
-    if (txtPrice) txtPrice->SetText("MAX");
+    if (txtPrice) txtPrice->SetText(Language::rus ? "МАКС" : "MAX");
     max = true;
     Garage::CheckLevelUpgradeCar();
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/startup/language.h"
 #include "game/vehicle/parts.h"
 #include "tests/game/garage/garage_fixture.h"
 
@@ -95,7 +96,7 @@ TEST_F(UpgradeTest, OnlyTheLastBoughtStagesAreColoured) {
   EXPECT_EQ(s.buttons[0]->txtPrice->text, "100");
 }
 
-TEST_F(UpgradeTest, APartWithNoStagesShowsMax) {
+TEST_F(UpgradeTest, APartWithNoStagesShowsMaxInThePlayersLanguage) {
   // A car without weapons, already in the scene when the garage opens.
   platform::SceneObject* car =
       platform::Instantiate(content->Template("Car_1"), platform::Vec2{0, 1.98f}, 0.0f);
@@ -105,6 +106,10 @@ TEST_F(UpgradeTest, APartWithNoStagesShowsMax) {
   EXPECT_EQ(s.buttons[0]->countStage, 0);
   EXPECT_EQ(s.buttons[0]->txtPrice->text, "MAX");
   EXPECT_TRUE(s.buttons[0]->max);
+  game::Language::rus = true;
+  s.buttons[0]->UpdateViewStages(0);
+  EXPECT_EQ(s.buttons[0]->txtPrice->text, "МАКС");
+  game::Language::rus = false;
 }
 
 TEST_F(UpgradeTest, APurchaseSavesCoinsAndStageTogether) {
