@@ -1,5 +1,7 @@
 // The upgrade buttons: prices, the stage icons, "MAX", refused purchases and what a purchase saves.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,45 @@ TEST_F(UpgradeTest, TooFewCoinsOrAnUnfilledButtonBuyNothingButAreReported) {
   EXPECT_EQ(game::CurrentCoins(), 49);
   EXPECT_EQ(Garage::car->stageEngine(), 0);
   EXPECT_EQ(MenuReports("OnUpgrade"), 2);
+}
+
+TEST_F(UpgradeTest, AnUpgradeTheCoinsDoNotCoverIsDimmedAndShakesWhenClicked) {
+  game::SetCurrentCoins(49);
+  Scene s = OpenGarage({PartName::Engine});
+  BtnUpgradeCar& engine = *s.buttons[0];
+  const platform::Color faceColor{1, 1, 1, 1}, priceColor{1, 0.9f, 0.4f, 1};
+  auto* face = engine.object().Add<platform::Image>();
+  face->color = faceColor;
+  engine.txtPrice->color = priceColor;
+  Frames(3);  // filled, then drawn
+  ASSERT_TRUE(engine.unaffordable());
+  EXPECT_LT(face->color.r, faceColor.r);
+  EXPECT_LT(engine.txtPrice->color.g, priceColor.g);
+  EXPECT_EQ(engine.transform().localRotation(), 0);
+
+  engine.OnClick(static_cast<int>(PartName::Engine));
+  EXPECT_EQ(game::CurrentCoins(), 49);
+  EXPECT_EQ(Garage::car->stageEngine(), 0);
+  EXPECT_TRUE(engine.shaking());
+  float swing = 0;
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    swing = std::max(swing, std::abs(engine.transform().localRotation()));
+  }
+  EXPECT_GT(swing, 1.0f) << "degrees";
+  Frames(static_cast<int>(BtnUpgradeCar::kShakeSeconds / kFrame) + 2);
+  EXPECT_FALSE(engine.shaking());
+  EXPECT_EQ(engine.transform().localRotation(), 0);
+
+  // With the coins the colours come back, and a click buys without a shake.
+  game::SetCurrentCoins(50);
+  Frames(1);
+  EXPECT_FALSE(engine.unaffordable());
+  EXPECT_EQ(face->color, faceColor);
+  EXPECT_EQ(engine.txtPrice->color, priceColor);
+  engine.OnClick(static_cast<int>(PartName::Engine));
+  EXPECT_FALSE(engine.shaking());
+  EXPECT_EQ(Garage::car->stageEngine(), 1);
 }
 
 TEST_F(UpgradeTest, OnlyTheLastBoughtStagesAreColoured) {
