@@ -197,6 +197,10 @@ def canvas():
            children=[ui("Lock", [0, 0.5], [0, 0.5], [80, 96], [24, 0], image("ui_lock", raycast=False)),
                      ui("Label", [1, 0.5], [1, 0.5], [860, 100], [-20, 0], text("", 44, "#ffe070", bold=True))]),
              active=False),
+        # A short notice (the video button's answer where no video can be shown), over the car.
+        dict(ui("Notice", [0.5, 0.5], [0.5, 0.5], [1100, 110], [0, 160], image("ui_panel", raycast=False),
+                children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [1060, 100], [0, 0], text("", 44, "#ffe070", bold=True))]),
+             active=False),
         # Last, so the open map panel draws over the garage's buttons and takes the presses over its area.
         maps,
         # The settings screen covers everything while it is shown.
@@ -241,6 +245,7 @@ def world():
         "iconUnlock": {"path": "Canvas/IconUnlock"},
         "lockedInfo": {"path": "Canvas/LockedInfo"},
         "txtLocked": {"path": "Canvas/LockedInfo/Label"},
+        "notice": {"path": "Canvas/Notice"},
         "upgradesVeil": {"path": "Canvas/UpgradeVeil"},
         "unlockHints": unlock_hints()[0],
         "unlockHintsRussian": unlock_hints()[1],
