@@ -303,6 +303,8 @@ def canvas():
             line("Damages", 80, "Damages has done ", "left", -110, 640),
             line("CoinsByDamage", 80, "- 0", "right", 330, 200),
             ui("Earned", [0.5, 0.5], [0.5, 0.5], [0, -40], [900, 100], [text("Earned - 0", 64, "#ffe070", bold=True)]),
+            # Only after a drive that ended out of fuel, while the tank can still be bought bigger.
+            ui("FuelHint", [0.5, 0.5], [0.5, 0.5], [0, -135], [900, 70], [text("", 38, "#ffffff")], active=False),
             labelled_button("Restart", [0.5, 0], [-210, 110], "Restart", [bind(c, "Restart")], "ui_restart"),
             labelled_button("Garage", [0.5, 0], [210, 110], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
         ]),
@@ -312,7 +314,7 @@ def canvas():
                 "p_Pause": p("Pause"), "txtMessage": p("Result/Panel/Message"), "txtCoins": p("HUD/Coins"),
                 "txtDownedEnemies": p("Result/Panel/Downed"), "txtCoinsByDowned": p("Result/Panel/CoinsByDowned"),
                 "txtDamagesDone": p("Result/Panel/Damages"), "txtCoinsByDamage": p("Result/Panel/CoinsByDamage"),
-                "txtEarned": p("Result/Panel/Earned")}
+                "txtEarned": p("Result/Panel/Earned"), "txtFuelHint": p("Result/Panel/FuelHint")}
     return {"name": "Canvas", "layer": "UI", "components": [
         {"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],
