@@ -274,7 +274,9 @@ def canvas():
             {"type": "PathShower", "finish": None}],
            children=[ui("Fill", None, None, [0, 0], None, [image("ui_white", "#f0a030ff", raycast=False)],
                         stretch=True)]),
-        ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [text("0", 64, "#ffe070", "right", True)],
+        # An outline keeps the counter readable over white clouds and dark skies alike.
+        ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [dict(text("0", 64, "#ffe070", "right", True),
+                                                                  outline="#000000d0")],
            children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [20, 0], [72, 72], [image("ui_coin", raycast=False)])]),
         ui("PauseButton", [1, 1], [1, 1], [-40, -160], [110, 110], [image("ui_button_round"), button(
             on_click=[bind(c, "Pause")]), keys("pause")], children=[

@@ -273,6 +273,8 @@ constexpr float kFitStep = 0.92f;          // each try is this share of the one 
 constexpr float kFitMargin = 0.3f;         // margin on each side, in shares of the font size,
 constexpr float kFitMarginOfRect = 0.03f;  // or of the rect's smaller side where that is more
 
+constexpr float kOutlineShare = 0.06f;  // an outline's width, in shares of the font size
+
 struct TextFit {
   float scale = 1;  // share of the text's own size
   bool wrap = false;
@@ -420,15 +422,25 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
       TextLayout layout;
       const Vec2 corner = TextBlockCorner(*t, rt, &layout);
       const float x0 = corner.x, top = corner.y;
-      for (const TextRun& run : layout.runs) {
-        list.Keep(run.image);
-        float x = x0 + run.offset.x / ppu, y = top - run.offset.y / ppu;
-        float w = run.image->width() / ppu, h = run.image->height() / ppu;
-        const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
-                           rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
-        list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
-                  static_cast<float>(run.image->height()), run.color);
+      auto draw = [&](Vec2 shift, const Color* only) {
+        for (const TextRun& run : layout.runs) {
+          list.Keep(run.image);
+          float x = x0 + run.offset.x / ppu + shift.x, y = top - run.offset.y / ppu + shift.y;
+          float w = run.image->width() / ppu, h = run.image->height() / ppu;
+          const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
+                             rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
+          list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
+                    static_cast<float>(run.image->height()), only ? *only : run.color);
+        }
+      };
+      if (t->outline.a > 0) {
+        // The glyphs stamped in the outline's colour all around, then the text itself over them.
+        const float ring = std::max(1.0f, kOutlineShare * t->fontSize * ppu) / ppu;
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) draw({dx * ring, dy * ring}, &t->outline);
       }
+      draw({0, 0}, nullptr);
     }
   }
 }
