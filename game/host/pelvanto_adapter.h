@@ -25,9 +25,10 @@ class PelvantoAdapter {
  public:
   /// Calls the host method `javaFuncName` with string arguments. Any failure is logged as
   /// "callSdk\u00A0error:" followed by its message, and the call returns normally.
-  static void CallJavaFunc(const std::string& javaFuncName, const std::vector<std::string>& args);
+  /// Returns whether the host took the call (false when it answered with an error, which is logged).
+  static bool CallJavaFunc(const std::string& javaFuncName, const std::vector<std::string>& args);
   /// "ShowRewardVideoAd" with no arguments.
-  static void ShowRewardVideoAd();
+  static bool ShowRewardVideoAd();
   /// "ShowInterstitial" with no arguments.
   static void ShowInterstitial();
   /// "OnGameAction" with ("game", name, p): level events. An empty p is sent as "".

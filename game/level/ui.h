@@ -40,6 +40,8 @@ struct ResultTexts {
   static std::string Downed(bool rus, int n);  // "Downed enemies <n>"
   static const char* Damages(bool rus);        // "Damages has done "
   static std::string Earned(bool rus, int n);  // "Earned - <n>"
+  /// Under the payout of a level that ended out of fuel: the tank can be bought bigger.
+  static const char* FuelHint(bool rus);
 };
 
 class UI : public platform::Behaviour {
@@ -56,6 +58,9 @@ class UI : public platform::Behaviour {
   platform::Ref<platform::Text> txtDamagesDone;
   platform::Ref<platform::Text> txtCoinsByDamage;
   platform::Ref<platform::Text> txtEarned;
+  /// Shown on the result panel only when the level ended with an empty tank and the car's fuel tank
+  /// has a stage left to buy (ResultTexts::FuelHint).
+  platform::Ref<platform::Text> txtFuelHint;
 
   /// The level's car, found at level start.
   platform::Ref<Car> car;
@@ -180,6 +185,7 @@ class UI : public platform::Behaviour {
   std::optional<platform::Vec2> standAt_;
   double standSince_ = 0, longestStand_ = 0;
   std::optional<float> longestStandX_;
+  bool headlineSet_ = false;  // death or the finish wrote the result's headline: not out of fuel
 };
 
 }  // namespace game

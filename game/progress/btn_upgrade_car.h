@@ -56,10 +56,24 @@ class BtnUpgradeCar : public platform::Behaviour {
   /// Whether UpdateViewStages has run since the last Initialize (clicks before that buy nothing).
   bool filled() const { return filled_; }
 
+  /// Whether the next stage costs more than the account holds. Such a button is drawn dimmed (its
+  /// face and price), and a click on it shakes it and buys nothing.
+  bool unaffordable() const;
+  /// Whether a refused click is still shaking the button.
+  bool shaking() const { return shakeLeft_ > 0; }
+  static constexpr float kShakeSeconds = 0.35f;
+
   void OnCreate() override;
+  void OnFrame() override;
+  void OnDisable() override;
 
  private:
+  void StopShaking();
+
   bool filled_ = false;
+  bool dimmed_ = false;
+  platform::Color faceColor_{}, priceColor_{};  // as the designer set them, while dimmed
+  float shakeLeft_ = 0;                         // seconds of real time
 };
 
 /// Registers BtnUpgradeCar. Safe to call more than once.

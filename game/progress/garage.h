@@ -83,6 +83,8 @@ class Garage : public platform::Behaviour {
   /// Drawn over the upgrade panel while a preview is shown: the panel keeps the last unlocked car's
   /// stages but cannot upgrade the car on show.
   platform::Ref<platform::SceneObject> upgradesVeil;
+  /// A short notice over the garage (its text is the first Text below it), shown for kNoticeSeconds.
+  platform::Ref<platform::SceneObject> notice;
   /// What unlocks car i, by index in `cars` (English and Russian); an empty or missing entry shows no line.
   std::vector<std::string> unlockHints;
   std::vector<std::string> unlockHintsRussian;
@@ -114,8 +116,12 @@ class Garage : public platform::Behaviour {
   void SwitchColorBlood();
   /// Negates the sound switch and enables (and plays) or disables every sound source of the scene.
   void SoundEnableSwitch();
-  /// Asks the host for a rewarded video; the host answers through OnReward.
+  /// Asks the host for a rewarded video; the host answers through OnReward. Where the host answers
+  /// with an error (no video here), the notice says so.
   void OnClickReward();
+  /// Shows `notice` with this text for kNoticeSeconds.
+  void ShowNotice(const std::string& text);
+  static const char* NoVideoText(bool rus);
 
   /// After a paid upgrade: raises `car`'s stage of the part kind (a PartName value) unless it is at the
   /// button's stage count, installs it and refreshes the button. Nothing for an index outside 0..6 or
@@ -144,6 +150,7 @@ class Garage : public platform::Behaviour {
   static constexpr float kSmoothTime = 0.18f;
   static constexpr float kArrival = 0.03f;
   static constexpr int kCheatCoins = 1800;
+  static constexpr float kNoticeSeconds = 3.0f;
 
  private:
   platform::Routine Opening();
@@ -158,6 +165,7 @@ class Garage : public platform::Behaviour {
   void ShowLocked(int lockedIndex);
   platform::Routine LeaveAndRemove(platform::Ref<platform::SceneObject> c, platform::Vec2 target);
   platform::RoutineHandle moveRoutine_;
+  float noticeLeft_ = 0;  // seconds of real time
 };
 
 /// A marker: the garage leaves the rigid body of this object alone when it switches a car's physics.

@@ -14,6 +14,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/ui/widgets.h"
 
@@ -22,6 +23,9 @@ namespace game {
 /// The screen's texts in English and Russian (the English ones when `rus` is false).
 struct SettingsTexts {
   static const char* Get(const std::string& id, bool rus);
+  /// A key's name as the player reads it: Russian where Russian keyboards name the key in Russian,
+  /// else the Latin name on the key.
+  static std::string KeyLabel(platform::Key key, bool rus);
 };
 
 class SettingsScreen : public platform::Behaviour {

@@ -152,6 +152,9 @@ class Text : public Component, public Tintable {
   VerticalAlign verticalAlign = VerticalAlign::Middle;
   bool wrap = true;
   bool raycastTarget = false;
+  /// Drawn as a ring around the glyphs when its alpha is above 0, so the text reads on any backdrop
+  /// (HUD texts over the sky).
+  Color outline{0, 0, 0, 0};
 
   Color tint() const override { return color; }
   void SetTint(Color c) override { color = c; }

@@ -98,3 +98,33 @@ TEST(GameLoop, TheGaragesButtonsNameWhatTheyAre) {
   rep = json::parse(test::Slurp(report));
   EXPECT_LT(rep["store"]["coins"]["int"].get<int>(), 1000) << "the click bought a stage of " << upgrades[0];
 }
+
+TEST(GameLoop, TheVideoButtonSaysSoWhenTheHostHasNoVideo) {
+  // The default host off Android answers every call with an error; the file log host takes them.
+  const struct {
+    const char *lang, *host, *notice;  // notice: none while the host took the call
+    double seconds;
+  } cases[] = {
+      {"en", "none", "No video for coins here", 1.5},
+      {"ru", "none", "Здесь нет видео за монеты", 1.5},
+      {"en", "none", nullptr, 4.5},  // the notice has gone again after three seconds
+      {"en", "log", nullptr, 1.5},
+  };
+  const std::string script = test::TempPath("reward_input.txt"), report = test::TempPath("reward.json");
+  std::ofstream(script) << "0.5 click Canvas/BtnReward\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + ", host " + c.host + ", " + std::to_string(c.seconds) + " s");
+    const std::string host =
+        c.host == std::string("log") ? "log:" + test::TempPath("reward_host.jsonl") : c.host;
+    auto r =
+        test::RunScrapdrive({"--headless", "--scene", "Garage", "--lang", c.lang, "--host", host, "--seconds",
+                             std::to_string(c.seconds), "--input", script, "--report", report});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json rep = json::parse(test::Slurp(report));
+    EXPECT_EQ(rep["host"], (json{{"ShowRewardVideoAd"}}));
+    std::string shown;
+    for (const json& t : rep["texts"])
+      if (t["path"] == "Canvas/Notice/Label") shown = t["text"];
+    EXPECT_EQ(shown, c.notice ? c.notice : "");
+  }
+}

@@ -218,7 +218,9 @@ def ui(name, anchor, pivot, pos, size, comps=(), children=(), active=True, stret
 
 
 def labelled_button(name, anchor, pos, label, on_click, icon=None, extra=()):
-    children = [ui("Label", [0.5, 0.5], [0.5, 0.5], [30 if icon else 0, 0], [300, 100], [text(label, 46, bold=True)])]
+    # With an icon at the left, the label takes the room right of it, so no letter lies under the icon.
+    place = ([55, 0], [240, 100]) if icon else ([0, 0], [300, 100])
+    children = [ui("Label", [0.5, 0.5], [0.5, 0.5], *place, [text(label, 46, bold=True)])]
     if icon:
         children.append(ui("Icon", [0, 0.5], [0.5, 0.5], [70, 0], [80, 80], [image(icon, raycast=False)]))
     return ui(name, anchor, [0.5, 0.5], pos, [360, 128], [image("ui_button"), button(on_click), *extra], children)
@@ -272,7 +274,9 @@ def canvas():
             {"type": "PathShower", "finish": None}],
            children=[ui("Fill", None, None, [0, 0], None, [image("ui_white", "#f0a030ff", raycast=False)],
                         stretch=True)]),
-        ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [text("0", 64, "#ffe070", "right", True)],
+        # An outline keeps the counter readable over white clouds and dark skies alike.
+        ui("Coins", [1, 1], [1, 1], [-150, -40], [260, 90], [dict(text("0", 64, "#ffe070", "right", True),
+                                                                  outline="#000000d0")],
            children=[ui("CoinIcon", [1, 0.5], [0, 0.5], [20, 0], [72, 72], [image("ui_coin", raycast=False)])]),
         ui("PauseButton", [1, 1], [1, 1], [-40, -160], [110, 110], [image("ui_button_round"), button(
             on_click=[bind(c, "Pause")]), keys("pause")], children=[
@@ -301,6 +305,8 @@ def canvas():
             line("Damages", 80, "Damages has done ", "left", -110, 640),
             line("CoinsByDamage", 80, "- 0", "right", 330, 200),
             ui("Earned", [0.5, 0.5], [0.5, 0.5], [0, -40], [900, 100], [text("Earned - 0", 64, "#ffe070", bold=True)]),
+            # Only after a drive that ended out of fuel, while the tank can still be bought bigger.
+            ui("FuelHint", [0.5, 0.5], [0.5, 0.5], [0, -135], [900, 70], [text("", 38, "#ffffff")], active=False),
             labelled_button("Restart", [0.5, 0], [-210, 110], "Restart", [bind(c, "Restart")], "ui_restart"),
             labelled_button("Garage", [0.5, 0], [210, 110], "Garage", [bind(c, "LoadGarage")], "ui_garage"),
         ]),
@@ -310,7 +316,7 @@ def canvas():
                 "p_Pause": p("Pause"), "txtMessage": p("Result/Panel/Message"), "txtCoins": p("HUD/Coins"),
                 "txtDownedEnemies": p("Result/Panel/Downed"), "txtCoinsByDowned": p("Result/Panel/CoinsByDowned"),
                 "txtDamagesDone": p("Result/Panel/Damages"), "txtCoinsByDamage": p("Result/Panel/CoinsByDamage"),
-                "txtEarned": p("Result/Panel/Earned")}
+                "txtEarned": p("Result/Panel/Earned"), "txtFuelHint": p("Result/Panel/FuelHint")}
     return {"name": "Canvas", "layer": "UI", "components": [
         {"type": "Canvas", "scaleMode": "min", "sortingOrder": 0},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, level_ui],

@@ -178,9 +178,11 @@ def canvas():
         ui("BtnSettings", [0, 1], [0, 1], [300, 120], [320, -40], image("ui_button"),
            button([bind("Canvas/SettingsPanel", "Show")]),
            children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [280, 100], [0, 0], text("Settings", 44, bold=True))]),
-        garage_button("BtnReward", [1, 1], [1, 1], [120, 120], [-40, -150], "ui_video", "OnClickReward",
-                      children=[ui("Label", [0.5, 0], [0.5, 1], [240, 50], [0, -4],
-                                   text("+1500", 36, "#ffe070", bold=True))]),
+        # The video button says what it gives on its own face, beside its icon.
+        ui("BtnReward", [1, 1], [1, 1], [260, 120], [-40, -150], image("ui_button"),
+           button([bind("Garage", "OnClickReward")]),
+           children=[ui("Icon", [0, 0.5], [0, 0.5], [84, 84], [14, 0], image("ui_video", raycast=False)),
+                     ui("Label", [1, 0.5], [1, 0.5], [150, 100], [-8, 0], text("+1500", 40, "#ffe070", bold=True))]),
         garage_button("BtnUpgrades", [0, 0], [0, 0], [120, 120], [40, 360], "ui_garage", "OpenGarage"),
         garage_button("BtnMaps", [0, 0], [0, 0], [120, 120], [180, 360], "ui_map_1", "OpenMaps"),
         ui("BtnStart", [1, 0], [1, 0], [320, 120], [-40, 360], image("ui_button"), button([bind("Garage", "GOOO")]),
@@ -194,6 +196,10 @@ def canvas():
         dict(ui("LockedInfo", [0.5, 1], [0.5, 1], [1000, 110], [0, -200], image("ui_panel", raycast=False),
            children=[ui("Lock", [0, 0.5], [0, 0.5], [80, 96], [24, 0], image("ui_lock", raycast=False)),
                      ui("Label", [1, 0.5], [1, 0.5], [860, 100], [-20, 0], text("", 44, "#ffe070", bold=True))]),
+             active=False),
+        # A short notice (the video button's answer where no video can be shown), over the car.
+        dict(ui("Notice", [0.5, 0.5], [0.5, 0.5], [1100, 110], [0, 160], image("ui_panel", raycast=False),
+                children=[ui("Label", [0.5, 0.5], [0.5, 0.5], [1060, 100], [0, 0], text("", 44, "#ffe070", bold=True))]),
              active=False),
         # Last, so the open map panel draws over the garage's buttons and takes the presses over its area.
         maps,
@@ -239,6 +245,7 @@ def world():
         "iconUnlock": {"path": "Canvas/IconUnlock"},
         "lockedInfo": {"path": "Canvas/LockedInfo"},
         "txtLocked": {"path": "Canvas/LockedInfo/Label"},
+        "notice": {"path": "Canvas/Notice"},
         "upgradesVeil": {"path": "Canvas/UpgradeVeil"},
         "unlockHints": unlock_hints()[0],
         "unlockHintsRussian": unlock_hints()[1],

@@ -15,21 +15,23 @@ void SetHost(platform::HostActivity* host) { g_host = host; }
 
 platform::HostActivity* Host() { return g_host; }
 
-void PelvantoAdapter::CallJavaFunc(const std::string& javaFuncName, const std::vector<std::string>& args) {
+bool PelvantoAdapter::CallJavaFunc(const std::string& javaFuncName, const std::vector<std::string>& args) {
   try {
     if (g_host) {
       g_host->Call(javaFuncName, args);
     } else {
       platform::NoneHost().Call(javaFuncName, args);
     }
+    return true;
   } catch (const std::exception& e) {
     platform::Log::Info(std::string(kCallSdkError) + e.what());
   } catch (...) {
     platform::Log::Info(std::string(kCallSdkError) + "unknown error");
   }
+  return false;
 }
 
-void PelvantoAdapter::ShowRewardVideoAd() { CallJavaFunc("ShowRewardVideoAd", {}); }
+bool PelvantoAdapter::ShowRewardVideoAd() { return CallJavaFunc("ShowRewardVideoAd", {}); }
 
 void PelvantoAdapter::ShowInterstitial() { CallJavaFunc("ShowInterstitial", {}); }
 

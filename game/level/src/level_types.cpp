@@ -30,6 +30,7 @@ void RegisterLevelTypes() {
     t.Field("txtDamagesDone", &UI::txtDamagesDone);
     t.Field("txtCoinsByDamage", &UI::txtCoinsByDamage);
     t.Field("txtEarned", &UI::txtEarned);
+    t.Field("txtFuelHint", &UI::txtFuelHint);
     t.Operation("RotateCar", &UI::RotateCar);
     t.Operation("StopRotate", &UI::StopRotate);
     t.Operation("Skip", &UI::Skip);

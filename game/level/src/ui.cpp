@@ -16,7 +16,9 @@
 #include "game/progress/maps.h"
 #include "game/progress/progress.h"
 #include "game/startup/language.h"
+#include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
+#include "game/vehicle/parts.h"
 #include "platform/core/class_state.h"
 #include "platform/core/device.h"
 #include "platform/core/input.h"
@@ -46,6 +48,9 @@ int Saturate(long long v) {
 
 const char* ResultTexts::Completed(bool rus) { return rus ? "Уровень пройден!" : "Completed!"; }
 const char* ResultTexts::Died(bool rus) { return rus ? "Ты погиб" : "You have died"; }
+const char* ResultTexts::FuelHint(bool rus) {
+  return rus ? "Бак побольше можно купить в гараже" : "A bigger fuel tank can be bought in the garage";
+}
 std::string ResultTexts::Downed(bool rus, int n) {
   return (rus ? "Сбито врагов " : "Downed enemies ") + std::to_string(n);
 }
@@ -174,6 +179,14 @@ void UI::ShowLevelComplete() {
   SetText(self->txtCoinsByDamage, "- " + std::to_string(p));
   int total = Payout(d, p, InscriptionCar());
   SetText(self->txtEarned, ResultTexts::Earned(rus, total));
+  bool tankCanGrow = false;
+  if (Car* c = self->car.get())
+    if (platform::SceneObject* tank = c->fuelTank.get())
+      if (auto* f = tank->Get<FuelTank>()) tankCanGrow = c->stageFuel() < f->countStage;
+  if (self->txtFuelHint) {
+    SetText(self->txtFuelHint, ResultTexts::FuelHint(rus));
+    self->txtFuelHint->object().SetActive(!self->headlineSet_ && tankCanGrow);
+  }
   AddCoins(total);
   self->earned_ = total;
   self->paidShotDown_ = d;
@@ -202,6 +215,7 @@ void UI::GameOver() {
   UI* self = ui.get();
   if (!self || self->driverSafe()) return;
   SetText(self->txtMessage, ResultTexts::Died(Language::rus));
+  self->headlineSet_ = true;
   ShowLevelComplete();
 }
 
@@ -213,6 +227,7 @@ void UI::MapCompleted() {
   std::optional<int> number;
   if (underscore != std::string::npos) number = ParseInt(std::string_view(scene).substr(underscore + 1));
   SetText(self->txtMessage, ResultTexts::Completed(Language::rus));
+  self->headlineSet_ = true;
   // The completed map and the payout are one player action: one save keeps both or neither.
   SaveBatch batch;
   if (number)

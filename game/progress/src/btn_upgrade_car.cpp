@@ -1,5 +1,7 @@
 #include "game/progress/btn_upgrade_car.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/audio/sounds_manager.h"
@@ -7,10 +9,12 @@
 #include "game/host/pelvanto_adapter.h"
 #include "game/progress/garage.h"
 #include "game/progress/progress.h"
+#include "game/startup/language.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/parts.h"
 #include "platform/audio/components.h"
 #include "platform/core/runtime.h"
+#include "platform/core/time.h"
 #include "platform/core/types.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/widgets.h"
@@ -68,6 +72,45 @@ std::int32_t BtnUpgradeCar::Price(float multiplier, int currentStage, std::int32
 }
 
 void BtnUpgradeCar::OnCreate() { Initialize(); }
+
+bool BtnUpgradeCar::unaffordable() const {
+  return filled_ && !max && Garage::GetCurrentCar() && CurrentCoins() < finalPrice;
+}
+
+namespace {
+constexpr float kDimming = 0.5f;    // share of its colour an unaffordable button keeps
+constexpr float kShakeDegrees = 6;  // the first swing of a refused button
+constexpr float kShakeSwingsPerSecond = 9;
+
+platform::Color Dimmed(platform::Color c) { return {c.r * kDimming, c.g * kDimming, c.b * kDimming, c.a}; }
+}  // namespace
+
+void BtnUpgradeCar::OnFrame() {
+  const bool dim = unaffordable();
+  if (dim != dimmed_) {
+    auto* face = object().Get<platform::Image>();
+    if (dim) {
+      if (face) faceColor_ = face->color;
+      if (txtPrice) priceColor_ = txtPrice->color;
+    }
+    if (face) face->color = dim ? Dimmed(faceColor_) : faceColor_;
+    if (txtPrice) txtPrice->color = dim ? Dimmed(priceColor_) : priceColor_;
+    dimmed_ = dim;
+  }
+  if (shakeLeft_ > 0) {
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - platform::Time::unscaledDelta);
+    const float t = kShakeSeconds - shakeLeft_;
+    transform().SetLocalRotation(kShakeDegrees * (shakeLeft_ / kShakeSeconds) *
+                                 std::sin(t * kShakeSwingsPerSecond * 2 * 3.14159265f));
+  }
+}
+
+void BtnUpgradeCar::OnDisable() { StopShaking(); }
+
+void BtnUpgradeCar::StopShaking() {
+  if (shakeLeft_ > 0) transform().SetLocalRotation(0);
+  shakeLeft_ = 0;
+}
 
 void BtnUpgradeCar::Initialize() {
   Car* c = Garage::GetCurrentCar();
@@ -153,7 +196,7 @@ void BtnUpgradeCar::UpdateViewStages(int currentStage) {
     finalPrice = Price(priceMultiplier, currentStage, originPrice);
     if (txtPrice) txtPrice->SetText(std::to_string(finalPrice));
   } else {
-    if (txtPrice) txtPrice->SetText("MAX");
+    if (txtPrice) txtPrice->SetText(Language::rus ? "МАКС" : "MAX");
     max = true;
     Garage::CheckLevelUpgradeCar();
   }
@@ -172,6 +215,9 @@ void BtnUpgradeCar::OnClick(int indexUpgradablePart) {
     }
     if (SoundsManager::enabled())
       if (auto* source = SoundsManager::CreateSound(shown->transform(), sound, false)) source->priority = 1;
+  } else if (shown && filled_ && !max) {
+    // Too few coins: the button shakes its head.
+    shakeLeft_ = kShakeSeconds;
   } else if (!shown) {
     // The inscription car on show buys nothing, but has something to say about it.
     Garage::SayUpgradeRemark();

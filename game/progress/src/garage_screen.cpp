@@ -295,7 +295,21 @@ void Garage::SoundEnableSwitch() {
   PelvantoAdapter::OnMenuAction("SoundEnableSwitch", "");
 }
 
-void Garage::OnClickReward() { PelvantoAdapter::ShowRewardVideoAd(); }
+void Garage::OnClickReward() {
+  if (!PelvantoAdapter::ShowRewardVideoAd()) ShowNotice(NoVideoText(Language::rus));
+}
+
+const char* Garage::NoVideoText(bool rus) {
+  return rus ? "Здесь нет видео за монеты" : "No video for coins here";
+}
+
+void Garage::ShowNotice(const std::string& text) {
+  SceneObject* n = notice.get();
+  if (!n) return;
+  if (auto* t = n->FindInChildren<platform::Text>(true)) t->SetText(text);
+  n->SetActive(true);
+  noticeLeft_ = kNoticeSeconds;
+}
 
 void Garage::SelectUpgradablePart(int indexUpgradablePart, BtnUpgradeCar& button) {
   Car* c = car.get();
@@ -352,6 +366,11 @@ void Garage::OnFrame() {
   if (platform::Keyboard::Pressed(platform::Key::Left)) SwitchCar(-1);
   if (platform::Keyboard::Pressed(platform::Key::Right)) SwitchCar(1);
   if (txtCoins) txtCoins->SetText(std::to_string(CurrentCoins()));
+  if (noticeLeft_ > 0) {
+    noticeLeft_ -= platform::Time::unscaledDelta;
+    if (noticeLeft_ <= 0)
+      if (SceneObject* n = notice.get()) n->SetActive(false);
+  }
   if (platform::Time::now > 3.0 && platform::Random::Range(0, 1800) <= 2) {
     if (SceneObject* p = platform::FindByName(kPlatformName))
       if (auto* animator = p->Get<platform::Animator>()) animator->Play(kPlatformEffect);

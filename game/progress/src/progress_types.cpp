@@ -27,6 +27,7 @@ void RegisterProgressTypes() {
     t.Field("soundCrossOut", &Garage::soundCrossOut);
     t.Field("lockedInfo", &Garage::lockedInfo);
     t.Field("txtLocked", &Garage::txtLocked);
+    t.Field("notice", &Garage::notice);
     t.Field("upgradesVeil", &Garage::upgradesVeil);
     t.Field("unlockHints", &Garage::unlockHints);
     t.Field("unlockHintsRussian", &Garage::unlockHintsRussian);

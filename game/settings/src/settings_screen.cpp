@@ -47,6 +47,22 @@ const std::map<std::string, std::pair<const char*, const char*>>& Texts() {
       {"msg.bound", {"%s: %s", "%s: %s"}},
       {"msg.reset", {"Keys are back to the defaults", "Клавиши по умолчанию восстановлены"}},
       {"msg.language", {"The language changes on the next screen", "Язык сменится на следующем экране"}},
+      // Keys by their names, as Russian keyboards label them; letters, digits and the rest keep
+      // the Latin name printed on the key.
+      {"key.Left", {"Left", "Влево"}},
+      {"key.Right", {"Right", "Вправо"}},
+      {"key.Up", {"Up", "Вверх"}},
+      {"key.Down", {"Down", "Вниз"}},
+      {"key.Space", {"Space", "Пробел"}},
+      {"key.Enter", {"Enter", "Ввод"}},
+      {"key.Escape", {"Escape", "Esc"}},
+      {"key.Backspace", {"Backspace", "Забой"}},
+      {"key.LeftShift", {"Left Shift", "Левый Shift"}},
+      {"key.RightShift", {"Right Shift", "Правый Shift"}},
+      {"key.LeftCtrl", {"Left Ctrl", "Левый Ctrl"}},
+      {"key.RightCtrl", {"Right Ctrl", "Правый Ctrl"}},
+      {"key.LeftAlt", {"Left Alt", "Левый Alt"}},
+      {"key.RightAlt", {"Right Alt", "Правый Alt"}},
   };
   return texts;
 }
@@ -86,8 +102,16 @@ const char* SettingsTexts::Get(const std::string& id, bool rus) {
   return rus ? it->second.second : it->second.first;
 }
 
+std::string SettingsTexts::KeyLabel(platform::Key key, bool rus) {
+  const char* name = platform::KeyName(key);
+  auto it = Texts().find(std::string("key.") + name);
+  if (it == Texts().end()) return name;
+  return rus ? it->second.second : it->second.first;
+}
+
 namespace {
 std::string T(const std::string& id) { return SettingsTexts::Get(id, Language::rus); }
+std::string KeyText(platform::Key key) { return SettingsTexts::KeyLabel(key, Language::rus); }
 }  // namespace
 
 void SettingsScreen::OnEnable() {
@@ -115,7 +139,7 @@ std::string SettingsScreen::KeyList(const std::string& action) const {
   std::string out;
   auto& keys = GameSettings::Get().keys;
   if (auto it = keys.find(action); it != keys.end())
-    for (platform::Key k : it->second) out += (out.empty() ? "" : ", ") + std::string(platform::KeyName(k));
+    for (platform::Key k : it->second) out += (out.empty() ? "" : ", ") + KeyText(k);
   return out;
 }
 
@@ -233,7 +257,7 @@ void SettingsScreen::OnFrame() {
   const std::string action = capturing_;
   capturing_.clear();
   platform::InputMap::capturing = false;
-  const std::string key = platform::KeyName(*pressed);
+  const std::string key = KeyText(*pressed);
   if (*pressed == Key::Escape) {
     message_ = T("msg.cancelled");
   } else {

@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -260,20 +263,108 @@ RectTransform* UiSystem::HitTest(Vec2 screen) {
 // ---- drawing ----
 
 namespace {
-/// Lays `t` out in `rt` and returns the top-left corner of the drawn block in the rect's own frame.
+// A text fits its rect with a margin on every side. Where it does not fit at its own size, it is
+// drawn smaller, down to a floor; a text that still does not fit (and may wrap) is then broken into
+// lines at the rect's width, again from its own size down to the floor. Shrinking works on the
+// pixels per unit, so sizes given by rich-text tags shrink with the rest.
+constexpr float kFitFloor = 0.6f;          // the smallest share of its own size a text is drawn at
+constexpr float kFitFloorPixels = 11;      // and never below this many pixels, if it was larger
+constexpr float kFitStep = 0.92f;          // each try is this share of the one before
+constexpr float kFitMargin = 0.3f;         // margin on each side, in shares of the font size,
+constexpr float kFitMarginOfRect = 0.03f;  // or of the rect's smaller side where that is more
+
+constexpr float kOutlineShare = 0.06f;  // an outline's width, in shares of the font size
+
+struct TextFit {
+  float scale = 1;  // share of the text's own size
+  bool wrap = false;
+};
+
+// Fitting is a pure function of what goes in, so its answers are kept by those inputs.
+std::unordered_map<std::string, TextFit>& FitMemo() {
+  static std::unordered_map<std::string, TextFit> memo;
+  return memo;
+}
+
+TextSettings SettingsFor(const Text& t) {
+  return TextSettings{t.fontSize, t.bold, t.italic, t.rich, t.color, t.align, 0};
+}
+
+/// The space a text may fill inside its rect (canvas units).
+Vec2 FitSpace(const Text& t, Vec2 size) {
+  const float m = std::max(kFitMargin * t.fontSize, kFitMarginOfRect * std::min(size.x, size.y));
+  const float mx = std::min(m, 0.1f * size.x), my = std::min(m, 0.1f * size.y);
+  return {std::max(0.0f, size.x - 2 * mx), std::max(0.0f, size.y - 2 * my)};
+}
+
+TextFit FitText(const Text& t, const RectTransform& rt) {
+  const float ppu = rt.canvasScale();
+  const Vec2 space = FitSpace(t, rt.size());
+  std::string key = t.text;
+  for (float f : {t.fontSize, space.x, space.y, ppu}) key += "|" + std::to_string(f);
+  key += std::to_string(t.bold) + std::to_string(t.italic) + std::to_string(t.rich) + std::to_string(t.wrap);
+  auto& memo = FitMemo();
+  if (auto it = memo.find(key); it != memo.end()) return it->second;
+
+  const float own = t.fontSize * ppu;
+  const float floor = own > kFitFloorPixels ? std::max(kFitFloor, kFitFloorPixels / own) : 1.0f;
+  TextSettings st = SettingsFor(t);
+  auto fits = [&](float scale, bool wrap) {
+    st.wrapWidth = wrap ? space.x * ppu : 0;
+    const Vec2 block = LayoutText(t.text, st, ppu * scale).size / ppu;
+    return block.x <= space.x + 0.5f / ppu && block.y <= space.y + 0.5f / ppu;
+  };
+  TextFit fit{floor, t.wrap};
+  bool found = false;
+  for (bool wrap : {false, true}) {
+    if (wrap && !t.wrap) break;
+    for (float scale = 1; !found; scale = std::max(floor, scale * kFitStep)) {
+      if (fits(scale, wrap)) fit = {scale, wrap}, found = true;
+      if (scale <= floor) break;
+    }
+    if (found) break;
+  }
+  if (memo.size() > 4096) memo.clear();
+  return memo[key] = fit;
+}
+
+/// Lays `t` out in `rt`, fitted, and returns the top-left corner of the drawn block in the rect's
+/// own frame.
 Vec2 TextBlockCorner(const Text& t, const RectTransform& rt, TextLayout* layout) {
   const float ppu = rt.canvasScale();
-  TextSettings st{t.fontSize, t.bold, t.italic, t.rich, t.color, t.align, t.wrap ? rt.size().x * ppu : 0};
-  *layout = LayoutText(t.text, st, ppu);
+  const TextFit fit = FitText(t, rt);
+  TextSettings st = SettingsFor(t);
+  st.wrapWidth = fit.wrap ? FitSpace(t, rt.size()).x * ppu : 0;
+  *layout = LayoutText(t.text, st, ppu * fit.scale);
   const Vec2 mn = rt.localMin(), mx = mn + rt.size();
   const Vec2 block = layout->size / ppu;
-  float x0 = t.align == TextAlign::Left     ? mn.x
+  float x0 = t.align == TextAlign::Left     ? mn.x + (rt.size().x - FitSpace(t, rt.size()).x) / 2
              : t.align == TextAlign::Center ? mn.x + (rt.size().x - block.x) / 2
-                                            : mx.x - block.x;
-  float top = t.verticalAlign == VerticalAlign::Top      ? mx.y
-              : t.verticalAlign == VerticalAlign::Middle ? mx.y - (rt.size().y - block.y) / 2
-                                                         : mn.y + block.y;
+                                            : mx.x - (rt.size().x - FitSpace(t, rt.size()).x) / 2 - block.x;
+  float top = t.verticalAlign == VerticalAlign::Top ? mx.y - (rt.size().y - FitSpace(t, rt.size()).y) / 2
+              : t.verticalAlign == VerticalAlign::Middle
+                  ? mx.y - (rt.size().y - block.y) / 2
+                  : mn.y + (rt.size().y - FitSpace(t, rt.size()).y) / 2 + block.y;
   return {x0, top};
+}
+
+/// The box (in image pixels, [x0, y0, x1, y1)) of an image's pixels that are not transparent;
+/// false for an image with none.
+bool InkBox(const TextureImage& image, int box[4]) {
+  SDL_Surface* s = image.surface();
+  if (!s || s->format->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  int x0 = s->w, y0 = s->h, x1 = 0, y1 = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[x * 4 + 3] > 0)
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (x1 <= x0) return false;
+  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+  return true;
 }
 
 /// The screen bounding box of a rect given by corners in `rt`'s own frame, as [x, y, w, h].
@@ -331,15 +422,25 @@ void UiSystem::BuildOverlay(DrawList& list, int, int) {
       TextLayout layout;
       const Vec2 corner = TextBlockCorner(*t, rt, &layout);
       const float x0 = corner.x, top = corner.y;
-      for (const TextRun& run : layout.runs) {
-        list.Keep(run.image);
-        float x = x0 + run.offset.x / ppu, y = top - run.offset.y / ppu;
-        float w = run.image->width() / ppu, h = run.image->height() / ppu;
-        const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
-                           rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
-        list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
-                  static_cast<float>(run.image->height()), run.color);
+      auto draw = [&](Vec2 shift, const Color* only) {
+        for (const TextRun& run : layout.runs) {
+          list.Keep(run.image);
+          float x = x0 + run.offset.x / ppu + shift.x, y = top - run.offset.y / ppu + shift.y;
+          float w = run.image->width() / ppu, h = run.image->height() / ppu;
+          const Vec2 c[4] = {rt.toScreen().Apply({x, y - h}), rt.toScreen().Apply({x + w, y - h}),
+                             rt.toScreen().Apply({x + w, y}), rt.toScreen().Apply({x, y})};
+          list.Quad(*run.image, c, 0, 0, static_cast<float>(run.image->width()),
+                    static_cast<float>(run.image->height()), only ? *only : run.color);
+        }
+      };
+      if (t->outline.a > 0) {
+        // The glyphs stamped in the outline's colour all around, then the text itself over them.
+        const float ring = std::max(1.0f, kOutlineShare * t->fontSize * ppu) / ppu;
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) draw({dx * ring, dy * ring}, &t->outline);
       }
+      draw({0, 0}, nullptr);
     }
   }
 }
@@ -635,10 +736,23 @@ Json UiSystem::ListTexts() {
     TextLayout layout;
     const Vec2 corner = TextBlockCorner(*t, *e.rect, &layout);
     const Vec2 block = layout.size / e.rect->canvasScale();
-    out.push_back(
-        {{"path", e.object->Path()},
-         {"text", t->text},
-         {"rect", ScreenBox(*e.rect, {corner.x, corner.y - block.y}, {corner.x + block.x, corner.y})}});
+    // The ink: the union of the pixels the glyphs cover, placed as the runs are drawn.
+    const float ppu = e.rect->canvasScale();
+    Vec2 inkMin{1e30f, 1e30f}, inkMax{-1e30f, -1e30f};
+    for (const TextRun& run : layout.runs) {
+      int box[4];
+      if (!run.image || !InkBox(*run.image, box)) continue;
+      inkMin.x = std::min(inkMin.x, corner.x + (run.offset.x + box[0]) / ppu);
+      inkMax.x = std::max(inkMax.x, corner.x + (run.offset.x + box[2]) / ppu);
+      inkMax.y = std::max(inkMax.y, corner.y - (run.offset.y + box[1]) / ppu);
+      inkMin.y = std::min(inkMin.y, corner.y - (run.offset.y + box[3]) / ppu);
+    }
+    Json entry = {
+        {"path", e.object->Path()},
+        {"text", t->text},
+        {"rect", ScreenBox(*e.rect, {corner.x, corner.y - block.y}, {corner.x + block.x, corner.y})}};
+    entry["ink"] = inkMax.x > inkMin.x ? ScreenBox(*e.rect, inkMin, inkMax) : Json::array({0, 0, 0, 0});
+    out.push_back(std::move(entry));
   }
   return out;
 }

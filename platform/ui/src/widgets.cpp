@@ -199,6 +199,7 @@ void RegisterUiTypes() {
     t.Field("align", &Text::align);
     t.Field("verticalAlign", &Text::verticalAlign);
     t.Field("wrap", &Text::wrap);
+    t.Field("outline", &Text::outline);
     t.Field("raycastTarget", &Text::raycastTarget);
     t.Operation("SetText", &Text::SetText);
   });

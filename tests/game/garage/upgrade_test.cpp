@@ -1,8 +1,11 @@
 // The upgrade buttons: prices, the stage icons, "MAX", refused purchases and what a purchase saves.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "game/startup/language.h"
 #include "game/vehicle/parts.h"
 #include "tests/game/garage/garage_fixture.h"
 
@@ -82,6 +85,45 @@ TEST_F(UpgradeTest, TooFewCoinsOrAnUnfilledButtonBuyNothingButAreReported) {
   EXPECT_EQ(MenuReports("OnUpgrade"), 2);
 }
 
+TEST_F(UpgradeTest, AnUpgradeTheCoinsDoNotCoverIsDimmedAndShakesWhenClicked) {
+  game::SetCurrentCoins(49);
+  Scene s = OpenGarage({PartName::Engine});
+  BtnUpgradeCar& engine = *s.buttons[0];
+  const platform::Color faceColor{1, 1, 1, 1}, priceColor{1, 0.9f, 0.4f, 1};
+  auto* face = engine.object().Add<platform::Image>();
+  face->color = faceColor;
+  engine.txtPrice->color = priceColor;
+  Frames(3);  // filled, then drawn
+  ASSERT_TRUE(engine.unaffordable());
+  EXPECT_LT(face->color.r, faceColor.r);
+  EXPECT_LT(engine.txtPrice->color.g, priceColor.g);
+  EXPECT_EQ(engine.transform().localRotation(), 0);
+
+  engine.OnClick(static_cast<int>(PartName::Engine));
+  EXPECT_EQ(game::CurrentCoins(), 49);
+  EXPECT_EQ(Garage::car->stageEngine(), 0);
+  EXPECT_TRUE(engine.shaking());
+  float swing = 0;
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    swing = std::max(swing, std::abs(engine.transform().localRotation()));
+  }
+  EXPECT_GT(swing, 1.0f) << "degrees";
+  Frames(static_cast<int>(BtnUpgradeCar::kShakeSeconds / kFrame) + 2);
+  EXPECT_FALSE(engine.shaking());
+  EXPECT_EQ(engine.transform().localRotation(), 0);
+
+  // With the coins the colours come back, and a click buys without a shake.
+  game::SetCurrentCoins(50);
+  Frames(1);
+  EXPECT_FALSE(engine.unaffordable());
+  EXPECT_EQ(face->color, faceColor);
+  EXPECT_EQ(engine.txtPrice->color, priceColor);
+  engine.OnClick(static_cast<int>(PartName::Engine));
+  EXPECT_FALSE(engine.shaking());
+  EXPECT_EQ(Garage::car->stageEngine(), 1);
+}
+
 TEST_F(UpgradeTest, OnlyTheLastBoughtStagesAreColoured) {
   game::WriteStage("Car_1", PartName::Engine, 1);
   Scene s = OpenGarage({PartName::Engine});
@@ -95,7 +137,7 @@ TEST_F(UpgradeTest, OnlyTheLastBoughtStagesAreColoured) {
   EXPECT_EQ(s.buttons[0]->txtPrice->text, "100");
 }
 
-TEST_F(UpgradeTest, APartWithNoStagesShowsMax) {
+TEST_F(UpgradeTest, APartWithNoStagesShowsMaxInThePlayersLanguage) {
   // A car without weapons, already in the scene when the garage opens.
   platform::SceneObject* car =
       platform::Instantiate(content->Template("Car_1"), platform::Vec2{0, 1.98f}, 0.0f);
@@ -105,6 +147,10 @@ TEST_F(UpgradeTest, APartWithNoStagesShowsMax) {
   EXPECT_EQ(s.buttons[0]->countStage, 0);
   EXPECT_EQ(s.buttons[0]->txtPrice->text, "MAX");
   EXPECT_TRUE(s.buttons[0]->max);
+  game::Language::rus = true;
+  s.buttons[0]->UpdateViewStages(0);
+  EXPECT_EQ(s.buttons[0]->txtPrice->text, "МАКС");
+  game::Language::rus = false;
 }
 
 TEST_F(UpgradeTest, APurchaseSavesCoinsAndStageTogether) {

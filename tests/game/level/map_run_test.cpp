@@ -21,6 +21,7 @@
 #include "game/startup/startup.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/controls.h"
+#include "game/vehicle/parts.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_catalog.h"
 #include "platform/audio/components.h"
@@ -109,21 +110,33 @@ TEST_F(MapRunTest, TheResultPanelSpeaksTheDevicesLanguage) {
     void (*end)();
     const char* headline;
     std::vector<std::string> lines;  // downed, damages, earned
+    int fuelStage;                   // the car's fuel tank stage
+    const char* fuelHint;            // "": no hint shown
   };
   const std::vector<std::string> english{"Downed enemies 2", "Damages has done ", "Earned - 19"};
   const std::vector<std::string> russian{"Сбито врагов 2", "Нанесено повреждений ", "Заработано - 19"};
+  const char* tankEnglish = "A bigger fuel tank can be bought in the garage";
+  const char* tankRussian = "Бак побольше можно купить в гараже";
+  const int lastTankStage = 8;
   const Case cases[] = {
-      {platform::SystemLanguage::English, &game::UI::ShowLevelComplete, "Out of fuel", english},
-      {platform::SystemLanguage::English, &game::UI::GameOver, "You have died", english},
-      {platform::SystemLanguage::English, &game::UI::MapCompleted, "Completed!", english},
-      {platform::SystemLanguage::Russian, &game::UI::ShowLevelComplete, "Кончилось топливо", russian},
-      {platform::SystemLanguage::Russian, &game::UI::GameOver, "Ты погиб", russian},
-      {platform::SystemLanguage::Russian, &game::UI::MapCompleted, "Уровень пройден!", russian},
+      {platform::SystemLanguage::English, &game::UI::ShowLevelComplete, "Out of fuel", english, 0,
+       tankEnglish},
+      {platform::SystemLanguage::English, &game::UI::ShowLevelComplete, "Out of fuel", english,
+       lastTankStage - 1, tankEnglish},
+      {platform::SystemLanguage::English, &game::UI::ShowLevelComplete, "Out of fuel", english, lastTankStage,
+       ""},
+      {platform::SystemLanguage::English, &game::UI::GameOver, "You have died", english, 0, ""},
+      {platform::SystemLanguage::English, &game::UI::MapCompleted, "Completed!", english, 0, ""},
+      {platform::SystemLanguage::Russian, &game::UI::ShowLevelComplete, "Кончилось топливо", russian, 0,
+       tankRussian},
+      {platform::SystemLanguage::Russian, &game::UI::GameOver, "Ты погиб", russian, 0, ""},
+      {platform::SystemLanguage::Russian, &game::UI::MapCompleted, "Уровень пройден!", russian, 0, ""},
   };
   const platform::SystemLanguage before = platform::Device::language;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.headline);
+    SCOPED_TRACE(std::string(c.headline) + ", fuel tank stage " + std::to_string(c.fuelStage));
     platform::Device::language = c.language;
+    game::WriteStage("Car_1", game::PartName::FuelTank, c.fuelStage);
     runtime_->LoadSceneNow("Map_1");
     runtime_->Frame(1.0f / 60);
     game::UI* ui = game::UI::ui.get();
@@ -138,6 +151,8 @@ TEST_F(MapRunTest, TheResultPanelSpeaksTheDevicesLanguage) {
     EXPECT_EQ(
         (std::vector<std::string>{ui->txtDownedEnemies->text, ui->txtDamagesDone->text, ui->txtEarned->text}),
         c.lines);
+    ASSERT_TRUE(ui->txtFuelHint);
+    EXPECT_EQ(ui->txtFuelHint->object().activeInHierarchy() ? ui->txtFuelHint->text : "", c.fuelHint);
   }
   platform::Device::language = before;
 }

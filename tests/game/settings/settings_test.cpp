@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../saved_game_fixture.h"
+#include "game/settings/settings_screen.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/ui/input_map.h"
@@ -188,6 +189,24 @@ TEST_F(SettingsTest, RebindingRefusesReservedKeysAndKeysOfOtherActions) {
       EXPECT_EQ(s, before) << "a refusal changes nothing";
     else
       EXPECT_EQ(s.keys[c.action], std::vector<Key>{c.key});
+  }
+}
+
+TEST(SettingsTexts, KeysReadInThePlayersLanguage) {
+  // Russian where Russian keyboards name the key in Russian; the Latin name printed on the key else.
+  const struct {
+    platform::Key key;
+    const char *english, *russian;
+  } cases[] = {
+      {platform::Key::Right, "Right", "Вправо"}, {platform::Key::Left, "Left", "Влево"},
+      {platform::Key::Up, "Up", "Вверх"},        {platform::Key::Down, "Down", "Вниз"},
+      {platform::Key::Space, "Space", "Пробел"}, {platform::Key::Enter, "Enter", "Ввод"},
+      {platform::Key::Escape, "Escape", "Esc"},  {platform::Key::W, "W", "W"},
+      {platform::Key::Num1, "1", "1"},           {platform::Key::F5, "F5", "F5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(game::SettingsTexts::KeyLabel(c.key, false), c.english);
+    EXPECT_EQ(game::SettingsTexts::KeyLabel(c.key, true), c.russian);
   }
 }
 

@@ -302,6 +302,34 @@ TEST_F(UiTest, CyrillicAndRichTextPaintInsideTheirRect) {
   EXPECT_FALSE(sized[3].italic);
 }
 
+TEST_F(UiTest, AnOutlineRingsTheGlyphsSoAWhiteTextReadsOnWhite) {
+  SceneObject* back = Element(canvas, "Sky", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Color{1, 1, 1, 1});
+  SceneObject* o = back->CreateChild("Coins");
+  auto* rt = o->Add<RectTransform>();
+  rt->sizeDelta = {600, 200};
+  auto* t = o->Add<Text>();
+  t->text = "1500";
+  t->fontSize = 100;
+  t->color = Color{1, 1, 1, 1};
+  t->align = TextAlign::Center;
+  for (const auto& [outline, dark] :
+       {std::pair{Color{0, 0, 0, 0}, false}, std::pair{Color{0, 0, 0, 1}, true}}) {
+    t->outline = outline;
+    Pixels p = renderer->Capture();
+    ui->Layout();
+    Vec2 c[4];
+    rt->ScreenCorners(c);
+    int darkPixels = 0;  // inside the text's rect
+    for (int y = static_cast<int>(c[2].y); y < static_cast<int>(c[0].y); ++y)
+      for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x)
+        darkPixels += p.At(x, y).r < 0.4f;
+    if (dark)
+      EXPECT_GT(darkPixels, 300) << "the ring around the digits";
+    else
+      EXPECT_EQ(darkPixels, 0) << "white on white";
+  }
+}
+
 TEST_F(UiTest, AnimatorDrivesUiElements) {
   SceneObject* o = Element(canvas, "Warning", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
   auto* anim = o->Add<Animator>();
