@@ -196,7 +196,8 @@ void UI::ShowLevelComplete() {
   SetText(self->txtCoins, std::to_string(earnCoins));
   SetActive(self->hud, false);
   InputController::gas = false;
-  ResultState& state = self->resultState_.emplace();
+  self->resultState_ = ResultState{};
+  ResultState& state = *self->resultState_;
   state.time = platform::Time::now;
   state.message = self->txtMessage ? self->txtMessage->text : std::string();
   state.earned = total;
