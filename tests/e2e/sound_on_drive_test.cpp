@@ -100,7 +100,9 @@ TEST(SoundOnDrive, TheBusiestMapWithTheGasWorkedOnAndOffRunsToItsEnd) {
   EXPECT_GT(PeakOfWave(wave), 0.01) << "the drive was heard through OpenAL Soft's mixer";
 
   const json run = json::parse(test::Slurp(report));
-  EXPECT_GE(run["realTime"].get<double>(), kSeconds - 1) << "the drive ran its whole length";
+  // A window counts --seconds in frames of --frame-dt (1/60 s) and may draw them faster than that, so
+  // the whole length is its frames, not its wall time.
+  EXPECT_EQ(run["frames"].get<long long>(), std::llround(kSeconds * 60)) << "the drive ran its whole length";
   const json& world = run["world"];
   EXPECT_GT(world["obstacles"]["broken"].get<int>(), 0) << world.dump();
   EXPECT_GT(world["towers"]["collapsed"].get<int>(), 0) << world.dump();
