@@ -6,7 +6,6 @@
 // missed. Starts a private Xvfb when there is no display.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +42,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/virtual_display.h"
+#include "tools/artgen/image.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -244,43 +244,12 @@ int LargeWindowChild() {
 // ---- the reference: libpng decoding a sheet written the way the art generator wrote them before
 // (Paeth filter, zlib level 4), from memory ----
 
-std::vector<std::uint8_t> EncodeLikeOldSheets(const SDL_Surface* s) {
-  std::vector<std::uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-        v->insert(v->end(), data, data + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, s->w, s->h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, 0, PNG_FILTER_PAETH);
-  png_set_compression_level(png, 4);
-  png_write_info(png, info);
-  for (int y = 0; y < s->h; ++y)
-    png_write_row(png, static_cast<png_const_bytep>(s->pixels) + static_cast<std::size_t>(y) * s->pitch);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
 /// Median ms of decoding the first sheet as it used to be stored; -1 when it cannot be read.
 double ReferenceDecodeMs() {
-  const std::string path = std::string(SCRAPDRIVE_GENERATED_DIR) + "/art/sheet_0.png";
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) return -1;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!rgba) return -1;
-  std::vector<std::uint8_t> bytes = EncodeLikeOldSheets(rgba);
-  SDL_FreeSurface(rgba);
+  auto file = artgen::readFile(std::string(SCRAPDRIVE_GENERATED_DIR) + "/art/sheet_0.png");
+  std::optional<artgen::Image> sheet = file ? artgen::decodePng(*file) : std::nullopt;
+  if (!sheet) return -1;
+  const std::vector<std::uint8_t> bytes = artgen::encodePng(*sheet, {.paeth = true, .zlibLevel = 4});
   std::vector<double> ms;
   for (int i = 0; i < 7; ++i) {
     auto t0 = Clock::now();

@@ -8,7 +8,7 @@
 
 namespace artgen {
 
-std::vector<uint8_t> encodePng(const Image& img) {
+std::vector<uint8_t> encodePng(const Image& img, PngEncoding encoding) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -30,11 +30,8 @@ std::vector<uint8_t> encodePng(const Image& img) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // No filter and zlib's fastest level: the game decodes a scene's sheets while the scene loads, and
-  // these decode three to six times faster than Paeth-filtered ones at level 4, for about 12 % more
-  // bytes (a 2048 x 1024 sheet: 7-9 ms against 27-42 ms).
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, encoding.paeth ? PNG_FILTER_PAETH : PNG_FILTER_NONE);
+  png_set_compression_level(png, encoding.zlibLevel);
   png_write_info(png, info);
   for (int y = 0; y < img.h; ++y) png_write_row(png, img.rgba.data() + static_cast<size_t>(y) * img.w * 4);
   png_write_end(png, nullptr);
